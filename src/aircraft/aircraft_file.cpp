@@ -1,0 +1,172 @@
+#include "aircraft/aircraft_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "aircraft/shape_blocks.h"
+#include "fdm/generic.h"
+#include "util/fatal.h"
+#include "util/text_scanner.h"
+
+AircraftData aircraft_data;
+
+void reset_aircraft_data() {
+    aircraft_data = AircraftData{};
+    aircraft_data.span_eff = 1.0;
+    reset_aircraft_shape();
+}
+
+namespace {
+
+struct Parameter {
+    const char* key;
+    double* double_field;
+    float* float_field;
+};
+
+// The parameter keys in the order they are tested.
+const Parameter* parameter_table(std::size_t& count) {
+    AircraftData& a = aircraft_data;
+    Generic& g = generic_;
+    static const Parameter parameters[] = {
+        {"Mass", &g.mass, nullptr},
+        {"I_xx", &g.i_xx, nullptr},
+        {"I_yy", &g.i_yy, nullptr},
+        {"I_zz", &g.i_zz, nullptr},
+        {"I_xz", &g.i_xz, nullptr},
+        {"Theta", &g.euler_angles_v[1], nullptr},
+        {"Altitude", &g.geodetic_position_v[2], nullptr},
+        {"C_ref", &a.C_ref, nullptr},
+        {"B_ref", &a.B_ref, nullptr},
+        {"S_ref", &a.S_ref, nullptr},
+        {"U_ref", &a.U_ref, nullptr},
+        {"Alpha_0", &a.Alpha_0, nullptr},
+        {"Cm_0", &a.Cm_0, nullptr},
+        {"CL_0", &a.CL_0, nullptr},
+        {"CL_max", &a.CL_max, nullptr},
+        {"CL_min", &a.CL_min, nullptr},
+        {"CD_prof", &a.CD_prof, nullptr},
+        {"Uexp_CD", &a.Uexp_CD, nullptr},
+        {"CL_a", &a.CL_a, nullptr},
+        {"Cm_a", &a.Cm_a, nullptr},
+        {"CY_b", &a.CY_b, nullptr},
+        {"Cl_b", &a.Cl_b, nullptr},
+        {"Cn_b", &a.Cn_b, nullptr},
+        {"CL_q", &a.CL_q, nullptr},
+        {"Cm_q", &a.Cm_q, nullptr},
+        {"CY_p", &a.CY_p, nullptr},
+        {"Cl_p", &a.Cl_p, nullptr},
+        {"Cn_p", &a.Cn_p, nullptr},
+        {"CY_r", &a.CY_r, nullptr},
+        {"Cl_r", &a.Cl_r, nullptr},
+        {"Cn_r", &a.Cn_r, nullptr},
+        {"CL_de", &a.CL_de, nullptr},
+        {"Cm_de", &a.Cm_de, nullptr},
+        {"CY_dr", &a.CY_dr, nullptr},
+        {"Cl_dr", &a.Cl_dr, nullptr},
+        {"Cn_dr", &a.Cn_dr, nullptr},
+        {"CY_da", &a.CY_da, nullptr},
+        {"Cl_da", &a.Cl_da, nullptr},
+        {"Cn_da", &a.Cn_da, nullptr},
+        {"eta_loc", &a.eta_loc, nullptr},
+        {"span_eff", &a.span_eff, nullptr},
+        {"CL_CD0", &a.CL_CD0, nullptr},
+        {"CD_CLsq", &a.CD_CLsq, nullptr},
+        {"CD_AIsq", &a.CD_AIsq, nullptr},
+        {"CD_ELsq", &a.CD_ELsq, nullptr},
+        {"CG_arm", &a.CG_arm, nullptr},
+        {"CL_drop", &a.CL_drop, nullptr},
+        {"CD_stall", &a.CD_stall, nullptr},
+        {"max_thrust", nullptr, &a.max_thrust},
+        {"initial_altitude", nullptr, &a.initial_altitude},
+        {"initial_velocity", nullptr, &a.initial_velocity},
+        {"initial_theta", nullptr, &a.initial_theta},
+    };
+    count = sizeof parameters / sizeof parameters[0];
+    return parameters;
+}
+
+}  // namespace
+
+int read_airplane_file(const char* path) {
+    TextScanner in;
+    if (!in.load_file(path)) {
+        std::printf("Unable to open airplane specification file %s.\n", path);
+        return -1;
+    }
+    std::size_t parameter_count;
+    const Parameter* parameters = parameter_table(parameter_count);
+    std::string key;
+    while (in.read_word(key)) {
+        std::printf("%s\n", key.c_str());
+        double number = 0.0;
+        // A key without a readable number keeps its value; the next word is read as a key.
+        const bool has_number = in.read_double(number);
+        const ShapeBlockKind block = shape_block_kind(key);
+        if (block != ShapeBlockKind::none) {
+            const std::string description = has_number ? in.rest_of_line() : std::string();
+            read_airplane_block(in, block, has_number ? number : 0.0, description, path);
+            continue;
+        }
+        if (!has_number) continue;
+        in.rest_of_line();  // the description
+        for (std::size_t p = 0; p < parameter_count; ++p) {
+            if (key == parameters[p].key) {
+                if (parameters[p].double_field)
+                    *parameters[p].double_field = number;
+                else
+                    *parameters[p].float_field = static_cast<float>(number);
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+std::string aircraft_flight_problem(const char* path) {
+    char message[512];
+    std::size_t parameter_count;
+    const Parameter* parameters = parameter_table(parameter_count);
+    for (std::size_t p = 0; p < parameter_count; ++p) {
+        const double v = parameters[p].double_field ? *parameters[p].double_field
+                                                    : double(*parameters[p].float_field);
+        if (!std::isfinite(v)) {
+            std::snprintf(message, sizeof message,
+                          "Aircraft file %s: %s is not a finite number; the aircraft cannot fly.\n",
+                          path, parameters[p].key);
+            return message;
+        }
+    }
+    const Generic& g = generic_;
+    const AircraftData& a = aircraft_data;
+    struct Required {
+        const char* key;
+        double value;
+    };
+    const Required required[] = {
+        {"Mass", g.mass},       {"I_yy", g.i_yy},         {"I_xx * I_zz - I_xz^2", g.i_xx * g.i_zz - g.i_xz * g.i_xz},
+        {"CL_0", a.CL_0},       {"U_ref", a.U_ref},       {"span_eff", a.span_eff},
+        {"B_ref", a.B_ref},
+    };
+    for (const Required& r : required) {
+        if (r.value == 0.0) {
+            std::snprintf(message, sizeof message,
+                          "Aircraft file %s: %s is zero or missing; the aircraft cannot fly.\n",
+                          path, r.key);
+            return message;
+        }
+    }
+    return std::string();
+}
+
+void load_airplane_file(int argc, char** argv) {
+    const char* path = (argc > 1) ? argv[1] : "k2-f3f.air";
+    if (read_airplane_file(path) == -1) {
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    const std::string problem = aircraft_flight_problem(path);
+    if (!problem.empty()) fatal_error("%s", problem.c_str());
+    std::printf("Read in airplane data file successfully.\n");
+}

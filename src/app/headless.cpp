@@ -1,0 +1,27 @@
+#include "app/headless.h"
+
+#include "app/idle_loop.h"
+#include "app/startup.h"
+#include "environment/thermals.h"
+#include "f3f/f3f_run.h"
+#include "fdm/flight_model.h"
+#include "platform/clock.h"
+#include "settings/settings.h"
+
+void headless_start(int argc, char** argv) {
+    use_simulated_clock();
+    console_questions_allowed = false;
+    read_startup_files(argc, argv);
+    if (sim_settings.fullscreen != 1) choose_window_title();
+    rctran_fallback();
+    init_thermals();
+    reset_flight();
+    reset_f3f_run();
+}
+
+int headless_frame(int frame_ms) {
+    advance_simulated_clock(frame_ms);
+    return run_idle_frame(platform_clock.elapsed_ms());
+}
+
+double headless_time_s() { return simulated_clock_ms() * 0.001; }

@@ -1,0 +1,69 @@
+#include "app/idle_loop.h"
+
+#include "environment/thermals.h"
+#include "environment/wind.h"
+#include "f3f/f3f_run.h"
+#include "fdm/flight_model.h"
+#include "fdm/generic.h"
+#include "input/audio_input.h"
+#include "input/controls.h"
+#include "input/parallel_port.h"
+#include "settings/settings.h"
+
+int restart_clock = 1;
+int clock_base_ms = 0;
+double consumed_ms = 0.0;
+
+void reset_idle_loop() {
+    restart_clock = 1;
+    clock_base_ms = 0;
+    consumed_ms = 0.0;
+}
+
+void sample_wind() {
+    Generic& g = generic_;
+    const double x = g.field_position_v[0], y = g.field_position_v[1], z = g.field_position_v[2];
+    double at_x[3], at_y[3], at_z[3];
+    wind_at(x + 0.1, y, z, &at_x[0], &at_x[1], &at_x[2]);
+    wind_at(x, y + 0.1, z, &at_y[0], &at_y[1], &at_y[2]);
+    wind_at(x, y, z + 0.1, &at_z[0], &at_z[1], &at_z[2]);
+    wind_at(x, y, z, &g.wind_local_v[0], &g.wind_local_v[1], &g.wind_local_v[2]);
+    for (int k = 0; k < 3; ++k) {
+        g.wind_gradient_v[3 * k + 0] = (at_x[k] - g.wind_local_v[k]) * 10.0;
+        g.wind_gradient_v[3 * k + 1] = (at_y[k] - g.wind_local_v[k]) * 10.0;
+        g.wind_gradient_v[3 * k + 2] = (at_z[k] - g.wind_local_v[k]) * 10.0;
+    }
+}
+
+int run_idle_frame(int now_ms) {
+    // 1-2. Re-base after start-up, a pause or a reset, so that time not flown is not simulated.
+    if (restart_clock) {
+        clock_base_ms = now_ms;
+        consumed_ms = 0.0;
+        restart_clock = 0;
+    }
+    // 3. Controls from a transmitter.
+    const int method = sim_settings.input_method;
+    if (method >= INPUT_PARALLEL1 && method <= INPUT_PARALLEL3) {
+        parallel_port_read_frame(channel_values);
+        map_transmitter_channels();
+    } else if (method == INPUT_AUDIO) {
+        audio_read_channels(channel_values);
+        map_transmitter_channels();
+    }
+    // 4-6. Whole steps of dt; the consumed time is kept in double milliseconds so that
+    // simulated time follows wall time.
+    const double dt = sim_settings.dt;
+    const double elapsed_ms = now_ms - clock_base_ms - consumed_ms;
+    const int step_count = static_cast<int>(elapsed_ms * 0.001 / dt);
+    const double simulated_ms = step_count * dt * 1000.0;
+    consumed_ms += simulated_ms;
+    // 7. Thermals age and drift by the time simulated in this frame.
+    update_thermals(simulated_ms);
+    // 8. Wind at the aircraft and its gradient, held over this frame's steps.
+    sample_wind();
+    // 9-10. Flight steps and the F3F texts.
+    run_flight_steps(step_count);
+    update_f3f_texts();
+    return step_count;
+}

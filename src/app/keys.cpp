@@ -1,0 +1,88 @@
+#include "app/keys.h"
+
+#include "app/idle_loop.h"
+#include "app/recording.h"
+#include "f3f/f3f_run.h"
+#include "fdm/flight_model.h"
+#include "input/controls.h"
+#include "settings/settings.h"
+
+int window_width = 0;
+int window_height = 0;
+
+void reset_window_state() {
+    window_width = 0;
+    window_height = 0;
+}
+
+KeyEffect apply_key(int key) {
+    SimSettings& s = sim_settings;
+    switch (key & 0xff) {
+    case 27:
+        return KEY_QUIT;
+    case '+':
+        if (s.zoom_control != ZOOM_KEYBOARD) return KEY_NOTHING;
+        s.field_of_view -= 5.0f;
+        if (s.field_of_view < 5.0f) s.field_of_view = 5.0f;
+        return KEY_PROJECTION_CHANGED;
+    case '-':
+        if (s.zoom_control != ZOOM_KEYBOARD) return KEY_NOTHING;
+        s.field_of_view += 5.0f;
+        if (s.field_of_view > 55.0f) s.field_of_view = 55.0f;
+        return KEY_PROJECTION_CHANGED;
+    case '2':
+        s.rc_pilot_pos -= 2.0f;
+        return KEY_NOTHING;
+    case '8':
+        s.rc_pilot_pos += 2.0f;
+        return KEY_NOTHING;
+    case 'F':
+    case 'f':
+        start_from_ground = 0;
+        reset_f3f_run();
+        reset_recording_positions();
+        return KEY_NOTHING;
+    case 'R':
+    case 'r':
+        reset_flight();
+        start_from_ground = 1;
+        reset_f3f_run();
+        restart_clock = 1;
+        reset_recording_positions();
+        return KEY_NOTHING;
+    case 'P':
+    case 'p':
+        toggle_replay();
+        return KEY_NOTHING;
+    case 'S':
+    case 's':
+        store_recording();
+        return KEY_NOTHING;
+    case 't':
+        s.training_mode = s.training_mode ? 0 : 1;
+        return KEY_NOTHING;
+    default:
+        return KEY_NOTHING;
+    }
+}
+
+int apply_mouse_button(int button, int pressed) {
+    if (button == BUTTON_LEFT && pressed) return +1;
+    if (button == BUTTON_RIGHT) {
+        restart_clock = 1;
+        return pressed ? -1 : 0;
+    }
+    return 0;
+}
+
+bool apply_pointer(int x, int y) {
+    bool projection_changed = false;
+    if (sim_settings.zoom_control == ZOOM_MOUSE && window_height > 0) {
+        sim_settings.field_of_view =
+            static_cast<float>((y - window_height / 2) * 60.0 / window_height + 35.0);
+        projection_changed = true;
+    }
+    if (sim_settings.input_method == INPUT_MOUSE && !restart_clock)
+        apply_mouse_stick(x, y, window_width, window_height);
+    return projection_changed;
+}

@@ -1,0 +1,21 @@
+// What the keys, the mouse buttons and the pointer do to the simulation; the window callbacks
+// (app/callbacks.cpp) add the toolkit's part.
+#pragma once
+
+extern int window_width;   // pixels, stored by the reshape callback
+extern int window_height;  // pixels
+
+enum KeyEffect { KEY_NOTHING, KEY_PROJECTION_CHANGED, KEY_QUIT };
+
+// An ordinary key (only its low 8 bits count).
+KeyEffect apply_key(int key);
+
+// Mouse buttons: returns +1 to resume (register the idle call), -1 to pause, 0 for nothing.
+enum MouseButton { BUTTON_LEFT = 0, BUTTON_MIDDLE = 1, BUTTON_RIGHT = 2 };
+int apply_mouse_button(int button, int pressed);
+
+// Pointer movement: the mouse zoom and the mouse stick. True when the projection must be
+// updated.
+bool apply_pointer(int x, int y);
+
+void reset_window_state();

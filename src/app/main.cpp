@@ -1,0 +1,71 @@
+// The program: start-up in its order, then the window toolkit's main loop.
+#include <GL/freeglut.h>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/callbacks.h"
+#include "app/startup.h"
+#include "environment/thermals.h"
+#include "f3f/f3f_run.h"
+#include "fdm/flight_model.h"
+#include "platform/clock.h"
+#include "platform/joystick_axis.h"
+#include "platform/wave_input.h"
+#include "render/display.h"
+#include "render/scene.h"
+#include "settings/settings.h"
+
+void use_sound_card_input();  // platform/alsa_wave_input.cpp
+
+namespace {
+int toolkit_elapsed_ms() { return glutGet(GLUT_ELAPSED_TIME); }
+}  // namespace
+
+int main(int argc, char** argv) {
+    use_system_clock();
+    use_sound_card_input();
+    read_startup_files(argc, argv);
+
+    char game_mode[32];
+    std::snprintf(game_mode, sizeof game_mode, "%ix%i:%i@%i", sim_settings.x_resolution,
+                  sim_settings.y_resolution, sim_settings.color_depth, sim_settings.refresh_rate);
+
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    platform_clock.elapsed_ms = toolkit_elapsed_ms;
+    if (sim_settings.fullscreen == 1) {
+        glutGameModeString(game_mode);
+        glutEnterGameMode();
+        std::printf("Starting fullscreen in video mode %s\n", game_mode);
+        glutSetCursor(GLUT_CURSOR_NONE);
+    } else {
+        glutInitWindowSize(sim_settings.x_resolution, sim_settings.y_resolution);
+        glutCreateWindow(choose_window_title());
+    }
+    rctran_fallback();
+
+    init_scene();
+    init_thermals();
+    init_sky_geometry();
+    reset_flight();
+
+    glutDisplayFunc(display_callback);
+    glutReshapeFunc(reshape_callback);
+    glutKeyboardFunc(keyboard_callback);
+    glutSpecialFunc(special_callback);
+    glutMouseFunc(mouse_callback);
+    if (sim_settings.input_method == INPUT_MOUSE || sim_settings.zoom_control == ZOOM_MOUSE) {
+        glutMotionFunc(motion_callback);
+        glutPassiveMotionFunc(motion_callback);
+    }
+    const int method = sim_settings.input_method;
+    if (method == INPUT_JOYSTICK_2 || method == INPUT_JOYSTICK_3 || method == INPUT_JOYSTICK_4) {
+        if (method == INPUT_JOYSTICK_4) open_joystick_fourth_axis();
+        glutJoystickFunc(joystick_callback, 30);
+    }
+    reset_f3f_run();
+    glutIdleFunc(idle_callback);
+    std::fflush(stdout);
+    glutMainLoop();
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "app/recording.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "f3f/f3f_run.h"
+#include "fdm/generic.h"
+
+RecordingBuffer recording_buffer;
+RecordingBuffer replay_buffer;
+int record_position = 0;
+int record_count = 0;
+int replay_on = 0;
+int replay_position = 0;
+int replay_count = 0;
+char replay_label[256] = "";
+char stored_file_label[256] = "";
+
+void reset_recording() {
+    record_position = record_count = replay_on = replay_position = replay_count = 0;
+    replay_label[0] = '\0';
+    stored_file_label[0] = '\0';
+}
+
+bool record_and_replay_step(double ghost_pose[6]) {
+    const Generic& g = generic_;
+    if (record_position < recording_capacity && run_started == 1) {
+        RecordingBuffer& r = recording_buffer;
+        const int i = record_position;
+        r.x[i] = g.field_position_v[0];
+        r.height[i] = g.field_position_v[2];
+        r.y[i] = g.field_position_v[1];
+        r.psi[i] = g.euler_angles_v[2];
+        r.theta[i] = g.euler_angles_v[1];
+        r.phi[i] = g.euler_angles_v[0];
+        r.time_ms[i] = clock_time_ms;
+        ++record_position;
+        record_count = record_position;
+    }
+    if (!(replay_on == 1 && run_started == 1 && run_finished == 0)) return false;
+    const RecordingBuffer& p = replay_buffer;
+    const double now = clock_time_ms;
+    int i = replay_position;
+    if (i < replay_count && p.time_ms[i] < now) {
+        while (i < replay_count && p.time_ms[i] < now) ++i;
+    }
+    replay_position = i;
+    if (i >= replay_count) return false;
+    ghost_pose[0] = p.x[i];
+    ghost_pose[1] = p.height[i];
+    ghost_pose[2] = p.y[i];
+    ghost_pose[3] = p.psi[i];
+    ghost_pose[4] = p.theta[i];
+    ghost_pose[5] = p.phi[i];
+    replay_position = i + 1;
+    return true;
+}
+
+void recording_file_name(char* out, int size, double last_time_ms) {
+    std::snprintf(out, static_cast<std::size_t>(size), "Record_%5.0f", last_time_ms);
+}
+
+void store_recording() {
+    char name[64];
+    recording_file_name(name, sizeof name, record_count > 0 ? recording_buffer.time_ms[record_count - 1] : 0.0);
+    const RecordingBuffer& r = recording_buffer;
+    bool written = false;
+    std::FILE* f = std::fopen(name, "w");
+    if (!f) {
+        std::printf("Cannot open %s for writing recorded flight\n", name);
+    } else {
+        bool ok = true;
+        for (int i = 0; i < record_count && ok; ++i)
+            ok = std::fprintf(f, "%f %f %f %f %f %f %d\n", r.x[i], r.height[i], r.y[i], r.psi[i],
+                              r.theta[i], r.phi[i], static_cast<int>(r.time_ms[i])) > 0;
+        ok = (std::fclose(f) == 0) && ok;
+        if (!ok) std::printf("Cannot write recorded flight to %s\n", name);
+        written = ok;
+    }
+    for (int i = 0; i < record_count; ++i) {
+        replay_buffer.x[i] = r.x[i];
+        replay_buffer.height[i] = r.height[i];
+        replay_buffer.y[i] = r.y[i];
+        replay_buffer.psi[i] = r.psi[i];
+        replay_buffer.theta[i] = r.theta[i];
+        replay_buffer.phi[i] = r.phi[i];
+        replay_buffer.time_ms[i] = r.time_ms[i];
+    }
+    replay_count = record_count;
+    if (written)
+        std::snprintf(stored_file_label, sizeof stored_file_label, "Last stored file %s", name);
+    else
+        std::snprintf(stored_file_label, sizeof stored_file_label, "Cannot store %s", name);
+}
+
+void toggle_replay() {
+    if (replay_on == 1) {
+        replay_on = 0;
+        replay_label[0] = '\0';
+    } else {
+        replay_on = 1;
+        std::strcpy(replay_label, "REPLAY");
+    }
+    replay_position = 0;
+}
+
+void reset_recording_positions() {
+    record_position = 0;
+    replay_position = 0;
+}

@@ -1,0 +1,43 @@
+// The recording of the current F3F run (one sample per displayed frame), storing it in a file,
+// and the replay ghost that flies a stored run against the same run clock.
+#pragma once
+
+const int recording_capacity = 5024;  // samples
+
+// A sample: scene position (x, height, y) in ft, heading, pitch, roll in rad, run clock in ms.
+struct RecordingBuffer {
+    double x[recording_capacity];
+    double height[recording_capacity];
+    double y[recording_capacity];
+    double psi[recording_capacity];
+    double theta[recording_capacity];
+    double phi[recording_capacity];
+    double time_ms[recording_capacity];
+};
+
+extern RecordingBuffer recording_buffer;
+extern RecordingBuffer replay_buffer;
+extern int record_position;
+extern int record_count;
+extern int replay_on;
+extern int replay_position;
+extern int replay_count;
+extern char replay_label[256];
+extern char stored_file_label[256];
+
+// Back to the program-start state.
+void reset_recording();
+
+// The display's step: records this frame's sample while a run is in progress and tells whether
+// the ghost is to be drawn, with its pose (x, height, y, ψ, θ, φ).
+bool record_and_replay_step(double ghost_pose[6]);
+
+// 'S': stores the recording in "Record_%5.0f", copies it to the replay buffer.
+void store_recording();
+// 'P': replay on or off, from the first sample.
+void toggle_replay();
+// 'F' and 'R': a fresh recording and the replay from its start.
+void reset_recording_positions();
+
+// The file name for a recording whose last sample has the time ms.
+void recording_file_name(char* out, int size, double last_time_ms);

@@ -1,0 +1,40 @@
+#include "app/startup.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "aircraft/aircraft_file.h"
+#include "app/flight_log.h"
+#include "settings/settings.h"
+#include "util/fatal.h"
+
+void read_startup_files(int argc, char** argv) {
+    read_config_file("f3f.cfg");
+    const float dt = sim_settings.dt;
+    if (!(dt > 0.0f) || !std::isfinite(dt)) {
+        fatal_error("f3f.cfg: dt must be a positive flight-model step in seconds (it is %g).\n", dt);
+    }
+    if (sim_settings.interactive_mode == 1) ask_start_side();
+    load_airplane_file(argc, argv);
+    if (sim_settings.flight_record_mode == 1) open_flight_log();
+}
+
+const char* choose_window_title() {
+    switch (sim_settings.location) {
+    case DAVIS:
+        return "Aerolark: Kestrelmoor RC Flight Simulator, Davis Field, Zazorad, Vururovovizud";
+    case ZAREROZI:
+        return "Aerolark: Kestrelmoor RC Flight Simulator, Zarerozi Flying Field, Zarerozi, "
+               "Vururovovizud";
+    default:
+        sim_settings.location = CAPE_COD;
+        return "Aerolark-f3f v1.3: F3F Simulator";
+    }
+}
+
+void rctran_fallback() {
+    if (sim_settings.input_method != INPUT_RCTRAN) return;
+    std::printf("Mapping shared memory for RC transmitter interface failed.\n");
+    std::printf("Reverting to mouse input.\n");
+    sim_settings.input_method = INPUT_MOUSE;
+}

@@ -1,0 +1,12 @@
+// The start-up steps that need no window, shared by the program and the headless flight tool.
+#pragma once
+
+// Settings (with the dt check), the start-side question, the aircraft file and the flight log.
+void read_startup_files(int argc, char** argv);
+
+// The window title chosen by location; a location other than DAVIS or ZAREROZI becomes
+// CAPE_COD.
+const char* choose_window_title();
+
+// RCTRAN has no shared-memory mapping here: it always falls back to the mouse.
+void rctran_fallback();

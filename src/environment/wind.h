@@ -1,0 +1,8 @@
+// The air velocity at any point of the flying field: the wind of the day, the inflow toward
+// nearby thermals, their cores and rings with a compensating sink, the fade near the ground,
+// and at CAPE_COD the slope lift or the dynamic-soaring layer.
+#pragma once
+
+// (x, y, z) in the field frame (ft). Results in local axes (ft/s): north, east, down (rising air
+// is negative).
+void wind_at(double x, double y, double z, double* north, double* east, double* down);

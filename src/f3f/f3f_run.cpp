@@ -1,0 +1,169 @@
+#include "f3f/f3f_run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "fdm/generic.h"
+#include "settings/settings.h"
+
+int start_from_ground = 1;
+int run_armed, run_started, run_finished, leg_count, next_base, behind_safety_line, penalty_count;
+int run_time_ms, final_time_ms, clock_time_ms;
+long long run_start_ms;
+UtcTime window_start_time;
+int crossing_times[11];
+char f3f_status_text[1024] = "STARTING";
+char f3f_clock_text[256] = "[Time: 0]";
+
+namespace {
+const double base_distance = 164.0;  // ft from the course centre
+const int start_window_ms = 30000;
+const int legs_per_run = 10;
+
+void ring_bell() {
+    std::putchar(7);
+    std::fflush(stdout);
+}
+
+long long now_ms() { return utc_continuous_ms(platform_clock.utc_now()); }
+
+int ms_since_window_start() {
+    return static_cast<int>(now_ms() - utc_continuous_ms(window_start_time));
+}
+
+void compose_leg_line() {
+    char time[32];
+    format_run_time(time, sizeof time, run_time_ms);
+    std::snprintf(f3f_status_text, sizeof f3f_status_text,
+                  "---  LAP: %d  ---  Time: %s  ---  Penalty: %d  ---", leg_count, time,
+                  penalty_count);
+}
+
+void append_score_line() {
+    std::FILE* f = std::fopen(score_file_name, "a+");
+    if (!f) {
+        std::printf("Cannot open %s to append the score of this run.\n", score_file_name);
+        return;
+    }
+    std::fprintf(f, "%s, %s, Run: %2d.%02ds, penalty %d, %s\n", platform_clock.local_date().c_str(),
+                 platform_clock.local_time().c_str(), final_time_ms / 1000, final_time_ms % 1000 / 10,
+                 penalty_count, start_from_ground == 1 ? "Start from ground" : "Start from altitude");
+    if (std::fclose(f) != 0)
+        std::printf("Cannot write the score of this run to %s.\n", score_file_name);
+}
+}  // namespace
+
+void format_run_time(char* out, int size, int ms) {
+    std::snprintf(out, static_cast<std::size_t>(size), "%d.%02d", ms / 1000, ms % 1000 / 10);
+}
+
+void reset_f3f_state() {
+    start_from_ground = 1;
+    run_armed = run_started = run_finished = leg_count = next_base = behind_safety_line = 0;
+    penalty_count = run_time_ms = final_time_ms = clock_time_ms = 0;
+    run_start_ms = 0;
+    window_start_time = UtcTime{};
+    for (int& t : crossing_times) t = 0;
+    std::strcpy(f3f_status_text, "STARTING");
+    std::strcpy(f3f_clock_text, "[Time: 0]");
+}
+
+void reset_f3f_run() {
+    run_armed = run_started = run_finished = 0;
+    leg_count = 0;
+    next_base = (sim_settings.start_side == 1) ? 2 : 1;
+    behind_safety_line = 1;
+    penalty_count = 0;
+    run_time_ms = 0;
+    window_start_time = platform_clock.utc_now();
+}
+
+void update_f3f() {
+    const double x = generic_.field_position_v[0];
+    const double y = generic_.field_position_v[1];
+    if (run_started == 0) {
+        check_f3f_start();
+        return;
+    }
+    if (run_finished) return;  // crossings after the tenth leg count for nothing
+
+    if (y >= 0.0) {
+        behind_safety_line = 0;
+    } else if (behind_safety_line == 0) {
+        behind_safety_line = 1;
+        ++penalty_count;
+    }
+
+    if (x > base_distance && next_base == 1) {
+        next_base = 2;
+    } else if (x < -base_distance && next_base == 2) {
+        next_base = 1;
+    } else {
+        return;
+    }
+    ring_bell();
+    ++leg_count;
+    run_time_ms = static_cast<int>(now_ms() - run_start_ms);
+    compose_leg_line();
+    crossing_times[leg_count] = run_time_ms;
+    if (leg_count == legs_per_run) finish_f3f_run();
+}
+
+void check_f3f_start() {
+    const double x = generic_.field_position_v[0];
+    const bool left = sim_settings.start_side == 1;
+    const bool outside = left ? x > base_distance : x < -base_distance;
+    const bool inside = left ? x < base_distance : x > -base_distance;
+    if (outside && run_armed == 0) {
+        run_armed = 1;
+        ring_bell();
+    }
+    if (inside && run_armed == 1) {
+        run_started = 1;
+        ring_bell();
+        start_run_clock();
+        compose_leg_line();
+    }
+}
+
+void start_run_clock() {
+    const int elapsed = ms_since_window_start();
+    if (elapsed <= start_window_ms)
+        run_start_ms = now_ms();
+    else
+        run_start_ms = utc_continuous_ms(window_start_time) + start_window_ms;
+    run_time_ms = static_cast<int>(now_ms() - run_start_ms);
+}
+
+void finish_f3f_run() {
+    run_time_ms = static_cast<int>(now_ms() - run_start_ms);
+    compose_leg_line();
+    for (int k = 1; k <= legs_per_run; ++k) {
+        char time[32];
+        format_run_time(time, sizeof time, crossing_times[k] - crossing_times[k - 1]);
+        std::printf("Base: %d, time: %s\n", k, time);
+    }
+    std::fflush(stdout);
+    final_time_ms = run_time_ms;
+    run_finished = 1;
+    append_score_line();
+}
+
+void update_f3f_texts() {
+    if (run_started == 0) {
+        int r = ms_since_window_start() - start_window_ms;
+        if (r > 0) r = 0;  // once the window is over the count-down stands at 0.00
+        std::snprintf(f3f_status_text, sizeof f3f_status_text, ">>> Start on the %s pylon, still %d.%02d s <<<",
+                      sim_settings.start_side == 1 ? "left" : "right", r / 1000, -(r % 1000) / 10);
+    } else if (run_finished == 1) {
+        char time[32];
+        format_run_time(time, sizeof time, final_time_ms);
+        std::snprintf(f3f_status_text, sizeof f3f_status_text, "---  YOUR SCORE : %s s PENALTIES : %d ---",
+                      time, penalty_count);
+    } else {
+        clock_time_ms = static_cast<int>(now_ms() - run_start_ms);
+        char time[32];
+        format_run_time(time, sizeof time, clock_time_ms);
+        std::snprintf(f3f_clock_text, sizeof f3f_clock_text, " [Time: %s]", time);
+    }
+}

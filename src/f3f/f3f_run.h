@@ -1,0 +1,38 @@
+// The F3F speed run: a 30 s window to enter the course, ten legs between the bases at
+// x = ±164 ft of the field frame, a penalty for each crossing of the safety line y = 0, the
+// on-screen texts, the leg times on the console and the score file f3f_score.txt.
+#pragma once
+
+#include "platform/clock.h"
+
+extern int start_from_ground;   // 1 after 'R', 0 after 'F'; written in the score line
+extern int run_armed;           // the glider has been outside the start base
+extern int run_started;         // the glider has entered the course
+extern int run_finished;        // ten legs done
+extern int leg_count;           // 0 ... 10
+extern int next_base;           // 1: next leg ends beyond x = +164; 2: beyond x = -164
+extern int behind_safety_line;  // a penalty is counted until the glider is back at y >= 0
+extern int penalty_count;
+extern int run_time_ms;         // run clock at the last event
+extern int final_time_ms;
+extern int clock_time_ms;       // running time shown while the run is on
+extern long long run_start_ms;  // continuous UTC milliseconds at which the run clock started
+extern UtcTime window_start_time;
+extern int crossing_times[11];  // run clock at the k-th base crossing; entry 0 is 0
+extern char f3f_status_text[1024];
+extern char f3f_clock_text[256];
+
+const char* const score_file_name = "f3f_score.txt";
+
+void reset_f3f_run();
+void update_f3f();
+void update_f3f_texts();
+void check_f3f_start();
+void start_run_clock();
+void finish_f3f_run();
+
+// Every F3F value back to its program-start state (texts "STARTING" and "[Time: 0]").
+void reset_f3f_state();
+
+// A time in ms as whole seconds, a full stop and two digits of hundredths (35050 -> "35.05").
+void format_run_time(char* out, int size, int ms);

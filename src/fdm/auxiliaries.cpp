@@ -1,0 +1,63 @@
+// Everything the force models, the rendering and the F3F task need from the integrated state.
+#include <cmath>
+
+#include "fdm/atmosphere.h"
+#include "fdm/flight_model.h"
+#include "fdm/generic.h"
+#include "fdm/geodesy.h"
+
+void compute_auxiliaries() {
+    Generic& g = generic_;
+    const double lat = g.geocentric_position_v[0];
+    const double r = g.geocentric_position_v[2];
+    const double (*t)[3] = g.local_to_body_m;
+
+    // 1-2. Geodetic position.
+    geocentric_to_geodetic(lat, r, &g.geodetic_position_v[0], &g.geodetic_position_v[2],
+                           &g.sea_level_radius);
+    g.geodetic_position_v[1] = g.geocentric_position_v[1] - g.earth_position_angle;
+
+    // 3-4. Over the ground and through the air (local axes).
+    g.v_local_ground_v[0] = g.v_local_v[0];
+    g.v_local_ground_v[1] = g.v_local_v[1] - earth_rotation_rate * g.sea_level_radius * std::cos(lat);
+    g.v_local_ground_v[2] = g.v_local_v[2];
+    for (int k = 0; k < 3; ++k) g.v_local_air_v[k] = g.v_local_ground_v[k] - g.wind_local_v[k];
+
+    // 5-8. Body axes, airspeed, angles of attack and sideslip.
+    for (int i = 0; i < 3; ++i)
+        g.v_body_air_v[i] =
+            t[i][0] * g.v_local_air_v[0] + t[i][1] * g.v_local_air_v[1] + t[i][2] * g.v_local_air_v[2];
+    const double u = g.v_body_air_v[0], v = g.v_body_air_v[1], w = g.v_body_air_v[2];
+    g.airspeed = std::sqrt(u * u + v * v + w * w);
+    g.alpha = (u == 0.0) ? 0.0 : std::atan2(w, u);
+    g.cos_alpha = std::cos(g.alpha);
+    g.sin_alpha = std::sin(g.alpha);
+    g.beta = (g.airspeed == 0.0) ? 0.0 : std::asin(std::fmax(-1.0, std::fmin(1.0, v / g.airspeed)));
+    g.cos_beta = std::cos(g.beta);
+
+    // 9-10. Ground speed and track.
+    const double vn = g.v_local_v[0];
+    const double eg = g.v_local_ground_v[1];
+    g.ground_speed = std::sqrt(vn * vn + eg * eg);
+    if (vn == 0.0 && eg == 0.0) {
+        g.track_angle = 0.0;
+    } else {
+        g.track_angle = std::atan2(eg, vn);
+        if (g.track_angle < 0.0) g.track_angle += 2.0 * pi_value;
+    }
+
+    // 11-12. Gravity and air density.
+    gravity_model(r, lat, &g.gravity);
+    atmosphere_lookup(g.geodetic_position_v[2], &g.density_ratio);
+    g.density = g.density_ratio * reference_density;
+
+    // 13-14. Site and field position: the site origin is at latitude 0, longitude 0,
+    // altitude 0 and the field's x axis points north.
+    const double r_origin = 0.0 + g.sea_level_radius;
+    g.site_position_v[0] = (g.geodetic_position_v[0] - 0.0) * r_origin;
+    g.site_position_v[1] = (g.geodetic_position_v[1] - 0.0) * std::cos(0.0) * r_origin;
+    g.site_position_v[2] = r - r_origin;
+    g.field_position_v[0] = g.site_position_v[0];
+    g.field_position_v[1] = g.site_position_v[1];
+    g.field_position_v[2] = g.site_position_v[2];
+}

@@ -1,0 +1,35 @@
+// The flight model's fixed order of work: the flight start, one step (integration, auxiliary
+// quantities, force models, equations of motion) and the per-frame entry.
+#pragma once
+
+// The control positions as the force models see them.
+struct ModelControls {
+    float elevator;
+    float aileron;
+    float rudder;
+    float elevator_trim;      // 0 at every copy
+    float throttle_position;  // after the engine model's cut
+    float throttle_command;   // copy of pilot_controls.throttle (the cut is written back)
+};
+
+extern ModelControls model_controls;
+extern double step_dt;  // s
+
+// Flight start: the start point of the site, start speed and heading, primed integrator.
+void reset_flight();
+void init_flight_model(double step_dt);
+
+// Per-frame entry: the F3F course logic, the control copy, then step_count steps. Returns 1.
+int run_flight_steps(int step_count);
+void flight_model_step(double dt);
+void integrate_state(double dt, int initialise);
+void call_force_models(double dt);
+int copy_controls();
+
+// Auxiliary quantities from the integrated state (air data, geodetic and field position).
+void compute_auxiliaries();
+// Equations of motion: sums forces and moments, leaves v_dot_local_v and omega_dot_body_v.
+void compute_accelerations();
+
+// Integrator back to unprimed (program start).
+void reset_integrator();

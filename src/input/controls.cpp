@@ -1,0 +1,104 @@
+#include "input/controls.h"
+
+#include "settings/settings.h"
+
+PilotControls pilot_controls;
+float channel_values[channel_value_count];
+
+void reset_controls() {
+    pilot_controls = PilotControls{};
+    for (float& c : channel_values) c = 0.0f;
+}
+
+void map_transmitter_channels() {
+    PilotControls& c = pilot_controls;
+    const float* ch = channel_values;  // ch[0] is channel 1
+    switch (sim_settings.radio_type) {
+    case FUTABA:
+    case HITEC:
+        c.aileron = ch[0];
+        c.elevator = ch[1];
+        c.rudder = ch[3];
+        c.throttle = ch[2] + 0.5f;
+        break;
+    case AIRTRONICS:
+        c.aileron = ch[1];
+        c.elevator = ch[0];
+        c.rudder = ch[3];
+        c.throttle = ch[2] + 0.5f;
+        break;
+    case JR:
+        c.aileron = ch[1];
+        c.elevator = ch[2];
+        c.rudder = ch[3];
+        c.throttle = ch[0] + 0.5f;
+        break;
+    case MULTIPLEX:
+        c.aileron = ch[0];
+        c.elevator = ch[1];
+        c.rudder = ch[2];
+        c.throttle = ch[3] + 0.5f;
+        break;
+    default:
+        break;
+    }
+    if (sim_settings.radio_style == RADIO_MODE2) {
+        const float elevator = c.elevator;
+        c.elevator = c.throttle - 0.5f;
+        c.throttle = elevator + 0.5f;
+    }
+    if (c.throttle > 0.95f)
+        c.throttle = 1.0f;
+    else if (c.throttle < 0.05f)
+        c.throttle = 0.0f;
+}
+
+void apply_arrow_key(ArrowKey key) {
+    PilotControls& c = pilot_controls;
+    switch (key) {
+    case ARROW_LEFT:
+        c.rudder -= 0.05f;
+        if (c.rudder < -0.5f) c.rudder = -0.5f;
+        break;
+    case ARROW_RIGHT:
+        c.rudder += 0.05f;
+        if (c.rudder > 0.5f) c.rudder = 0.5f;
+        break;
+    case ARROW_UP:
+        c.throttle += 0.1f;
+        if (c.throttle > 1.0f) c.throttle = 1.0f;
+        break;
+    case ARROW_DOWN:
+        c.throttle -= 0.1f;
+        if (c.throttle < 0.0f) c.throttle = 0.0f;
+        break;
+    }
+}
+
+void apply_mouse_stick(int x, int y, int window_width, int window_height) {
+    if (window_width <= 0 || window_height <= 0) return;
+    pilot_controls.elevator = -(static_cast<float>(y) / window_height - 0.5f);
+    pilot_controls.aileron = static_cast<float>(x) / window_width - 0.5f;
+}
+
+void apply_joystick(int x, int y, int z, int w) {
+    const float scale = 0.0005f;  // per axis unit
+    PilotControls& c = pilot_controls;
+    const int method = sim_settings.input_method;
+    if (method == INPUT_JOYSTICK_2) {
+        c.aileron = scale * x;
+        c.elevator = -scale * y;
+        return;
+    }
+    if (method != INPUT_JOYSTICK_3 && method != INPUT_JOYSTICK_4) return;
+    if (sim_settings.radio_style == RADIO_MODE1) {
+        const int t = y;
+        y = z;
+        z = t;
+    }
+    c.aileron = scale * x;
+    c.elevator = -scale * y;
+    c.throttle = 0.5f - scale * z;
+    if (c.throttle < 0.2f) c.throttle = 0.0f;
+    if (method == INPUT_JOYSTICK_4) c.rudder = -scale * w;
+}

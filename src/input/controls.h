@@ -1,0 +1,29 @@
+// The pilot's controls and the decoded transmitter channels.
+#pragma once
+
+struct PilotControls {
+    float elevator;  // about -0.5 ... +0.5; positive with the mouse toward the top of the window
+    float aileron;   // about -0.5 ... +0.5; positive with the mouse toward the right
+    float rudder;    // -0.5 ... +0.5; positive to the right
+    float throttle;  // 0 ... 1
+};
+
+extern PilotControls pilot_controls;
+
+// Transmitter channels in the order the transmitter sends them: pulse width in ms less the
+// neutral width (1.52 ms parallel port, 1.5 ms sound card).
+const int channel_value_count = 11;
+extern float channel_values[channel_value_count];
+
+void reset_controls();
+
+// Transmitter channels onto pilot_controls by radio_type and radio_style.
+void map_transmitter_channels();
+
+// Arrow keys, mouse position and joystick axes onto pilot_controls.
+enum ArrowKey { ARROW_LEFT, ARROW_UP, ARROW_RIGHT, ARROW_DOWN };
+void apply_arrow_key(ArrowKey key);
+// Mouse stick: pointer (x, y) in window pixels, y downwards; a zero-sized window changes nothing.
+void apply_mouse_stick(int x, int y, int window_width, int window_height);
+// Joystick axes, each -1000 ... +1000; w is the fourth axis (rudder, JOYSTICK_4 only).
+void apply_joystick(int x, int y, int z, int w);

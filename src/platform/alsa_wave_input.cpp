@@ -1,0 +1,53 @@
+// Wave input from ALSA's default capture device: 16-bit mono at 44100 samples per second, read
+// without blocking into one block that is handed over when full.
+#include <alsa/asoundlib.h>
+
+#include "platform/wave_input.h"
+
+namespace {
+
+snd_pcm_t* capture = nullptr;
+short block[4096];
+int block_fill = 0;
+const unsigned sample_rate = 44100;
+
+int count_devices() {
+    snd_pcm_t* probe = nullptr;
+    if (snd_pcm_open(&probe, "default", SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0) return 0;
+    snd_pcm_close(probe);
+    return 1;
+}
+
+int open_and_start() {
+    const int opened = snd_pcm_open(&capture, "default", SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    if (opened < 0) return 100 - opened;
+    if (snd_pcm_set_params(capture, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, sample_rate, 1,
+                           100000) < 0)
+        return 7;
+    if (snd_pcm_prepare(capture) < 0) return 8;
+    if (snd_pcm_start(capture) < 0) return 9;
+    block_fill = 0;
+    return 0;
+}
+
+int take_block(short* samples, int count) {
+    if (!capture || count > int(sizeof block / sizeof block[0])) return 0;
+    while (block_fill < count) {
+        const snd_pcm_sframes_t got = snd_pcm_readi(capture, block + block_fill, snd_pcm_uframes_t(count - block_fill));
+        if (got == -EAGAIN) return 0;
+        if (got < 0) {
+            // An overrun or suspend: start again; the signal missed meanwhile is not needed.
+            snd_pcm_recover(capture, int(got), 1);
+            snd_pcm_start(capture);
+            return 0;
+        }
+        block_fill += int(got);
+    }
+    for (int i = 0; i < count; ++i) samples[i] = block[i];
+    block_fill = 0;
+    return 1;
+}
+
+}  // namespace
+
+void use_sound_card_input() { wave_input = {count_devices, open_and_start, take_block}; }

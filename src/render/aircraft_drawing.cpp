@@ -1,0 +1,143 @@
+#include "render/aircraft_drawing.h"
+
+#include <GL/gl.h>
+#include <GL/gle.h>
+#include <cmath>
+
+#include "aircraft/shape_blocks.h"
+#include "environment/thermals.h"
+#include "fdm/aerodynamics.h"
+#include "fdm/generic.h"
+#include "render/scene.h"
+#include "settings/settings.h"
+
+namespace {
+
+const double radians_to_degrees = 57.29577951;
+const float marker_red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+const float thermal_marker_range = 2000.0f;  // ft from the site origin
+
+void glider_transform(double x, double y, double z, double psi, double theta, double phi) {
+    glTranslatef(float(x), float(y), float(z));
+    glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+    glRotatef(float(psi * radians_to_degrees), 0.0f, -1.0f, 0.0f);
+    glRotatef(float(theta * radians_to_degrees), -1.0f, 0.0f, 0.0f);
+    glRotatef(float(phi * radians_to_degrees), 0.0f, 0.0f, 1.0f);
+}
+
+void block_transform(const float* translate, const float* rotate) {
+    glTranslatef(translate[0], translate[1], translate[2]);
+    glRotatef(rotate[0], 1.0f, 0.0f, 0.0f);
+    glRotatef(rotate[1], 0.0f, 1.0f, 0.0f);
+    glRotatef(rotate[2], 0.0f, 0.0f, 1.0f);
+}
+
+void shape_material(const float* colour, bool with_materials) {
+    if (!with_materials) return;
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
+}
+
+void red_sphere(double radius, int slices, int stacks) {
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, marker_red);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, marker_red);
+    glColor4fv(marker_red);
+    gluSphere(scene_quadric, radius, slices, stacks);
+}
+
+// The four shape lists in the glider's drawing frame; materials only for the lit glider.
+void draw_shape(bool with_materials) {
+    if (with_materials) glEnable(GL_COLOR_MATERIAL);
+    for (ShapeExtrusion& e : aircraft_shape.extrusions) {
+        glPushMatrix();
+        block_transform(e.translate, e.rotate);
+        gleSuperExtrusion(e.section_count, reinterpret_cast<gleDouble(*)[2]>(e.section.data()),
+                          reinterpret_cast<gleDouble(*)[2]>(e.section_normals.data()), e.up_vector,
+                          e.point_count, reinterpret_cast<gleDouble(*)[3]>(e.path.data()),
+                          reinterpret_cast<float(*)[3]>(e.colors.data()),
+                          reinterpret_cast<gleDouble(*)[2][3]>(e.scaling.data()));
+        glPopMatrix();
+    }
+    if (with_materials) glDisable(GL_COLOR_MATERIAL);
+    for (const ShapeCylinder& c : aircraft_shape.cylinders) {
+        glPushMatrix();
+        shape_material(c.color, with_materials);
+        block_transform(c.translate, c.rotate);
+        gluCylinder(scene_quadric, c.dimension[0], c.dimension[1], c.dimension[2], int(c.grid[0]), int(c.grid[1]));
+        glPopMatrix();
+    }
+    for (const ShapeSphere& s : aircraft_shape.spheres) {
+        glPushMatrix();
+        shape_material(s.color, with_materials);
+        block_transform(s.translate, s.rotate);
+        gluSphere(scene_quadric, s.dimension, int(s.grid[0]), int(s.grid[1]));
+        glPopMatrix();
+    }
+    glEnable(GL_CULL_FACE);
+    for (const ShapeTriangles& t : aircraft_shape.triangle_sets) {
+        glPushMatrix();
+        shape_material(t.color, with_materials);
+        block_transform(t.translate, t.rotate);
+        glBegin(GL_TRIANGLES);
+        for (int i = 0; i < t.triangle_count; ++i) {
+            glNormal3fv(&t.normals[3 * i]);
+            glVertex3fv(&t.vertices[9 * i]);
+            glVertex3fv(&t.vertices[9 * i + 3]);
+            glVertex3fv(&t.vertices[9 * i + 6]);
+        }
+        glEnd();
+        glPopMatrix();
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+void draw_thermal_markers() {
+    const double height = generic_.field_position_v[2];
+    for (const Thermal* t = thermal_list; t; t = t->next) {
+        if (!(std::fabs(t->x) < thermal_marker_range && std::fabs(t->y) < thermal_marker_range)) continue;
+        glPushMatrix();
+        glTranslatef(t->x, float(height), t->y);
+        red_sphere(1.0, 3, 3);
+        glPopMatrix();
+    }
+}
+
+}  // namespace
+
+void draw_aircraft_at(double x, double y, double z, double psi, double theta, double phi) {
+    const bool training = sim_settings.training_mode == 1;
+    if (training) draw_thermal_markers();
+    glPushMatrix();
+    glider_transform(x, y, z, psi, theta, phi);
+    if (training && wing_stalled == 1) {
+        glPushMatrix();
+        red_sphere(0.1, 10, 10);
+        glPopMatrix();
+    }
+    draw_shape(true);
+    glPopMatrix();
+}
+
+void draw_aircraft() {
+    const Generic& g = generic_;
+    draw_aircraft_at(g.field_position_v[0], g.field_position_v[2], g.field_position_v[1], g.euler_angles_v[2],
+                     g.euler_angles_v[1], g.euler_angles_v[0]);
+}
+
+void draw_aircraft_shadow(const float matrix[16]) {
+    static const float ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    static const float diffuse[4] = {0.0f, 0.0f, 0.0f, 0.3f};
+    static const float specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    const Generic& g = generic_;
+    glPushMatrix();
+    glMultMatrixf(matrix);
+    glider_transform(g.field_position_v[0], g.field_position_v[2], g.field_position_v[1], g.euler_angles_v[2],
+                     g.euler_angles_v[1], g.euler_angles_v[0]);
+    draw_shape(false);
+    glPopMatrix();
+}

@@ -1,0 +1,8 @@
+// The glider drawn from the shape blocks of the aircraft file, its replay ghost and its shadow.
+#pragma once
+
+void draw_aircraft();
+// Scene position (x, y up, z) and heading, pitch, roll in rad.
+void draw_aircraft_at(double x, double y, double z, double psi, double theta, double phi);
+// The live glider flattened by one of the shadow matrices, in black.
+void draw_aircraft_shadow(const float matrix[16]);

@@ -1,0 +1,110 @@
+#include "render/display.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <GL/glut.h>
+
+#include "app/keys.h"
+#include "app/recording.h"
+#include "fdm/generic.h"
+#include "render/aircraft_drawing.h"
+#include "render/scene.h"
+#include "render/sites.h"
+#include "render/text.h"
+#include "settings/settings.h"
+
+namespace {
+// The last usable viewing direction, kept for a frame in which the glider is at the eye.
+double last_look[3] = {1.0, 0.0, 0.0};
+}
+
+void update_projection() {
+    if (window_width <= 0 || window_height <= 0) return;
+    glViewport(0, 0, window_width, window_height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(sim_settings.field_of_view, double(window_width) / double(window_height), 3.0, 9500.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void pilot_eye(double eye[3]) {
+    if (sim_settings.location == CAPE_COD) {
+        eye[0] = 0.0;
+        eye[1] = 104.0;
+        eye[2] = sim_settings.rc_pilot_pos - 2.5;
+    } else {
+        eye[0] = 0.0;
+        eye[1] = 4.0;
+        eye[2] = 0.0;
+    }
+}
+
+void display_callback() {
+    const Generic& g = generic_;
+    const double glider[3] = {g.field_position_v[0], g.field_position_v[2], g.field_position_v[1]};
+
+    // 1-2. Clear and look from the pilot's place at the glider.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    glLoadIdentity();
+    double eye[3];
+    pilot_eye(eye);
+    double look[3] = {glider[0] - eye[0], glider[1] - eye[1], glider[2] - eye[2]};
+    if (look[0] == 0.0 && look[1] == 0.0 && look[2] == 0.0) {
+        for (int k = 0; k < 3; ++k) look[k] = last_look[k];
+    } else {
+        for (int k = 0; k < 3; ++k) last_look[k] = look[k];
+    }
+    gluLookAt(eye[0], eye[1], eye[2], eye[0] + look[0], eye[1] + look[1], eye[2] + look[2], 0.0, 1.0, 0.0);
+
+    // 3. The sky writes no depth, so everything later covers it.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    draw_sky();
+
+    // 4. The glider.
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    draw_aircraft();
+
+    // 5. This frame's recording sample and the replay ghost.
+    double ghost[6];
+    if (record_and_replay_step(ghost)) draw_aircraft_at(ghost[0], ghost[1], ghost[2], ghost[3], ghost[4], ghost[5]);
+
+    // 6. Shadow and site.
+    glDisable(GL_NORMALIZE);
+    switch (sim_settings.location) {
+    case DAVIS:
+        draw_aircraft_shadow(shadow_ground);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_NORMALIZE);
+        draw_davis_scene();
+        break;
+    case ZAREROZI:
+        draw_aircraft_shadow(shadow_ground);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_NORMALIZE);
+        break;
+    case CAPE_COD: {
+        const double z = glider[2];
+        if (z > 100.0) draw_aircraft_shadow(shadow_ground);
+        if (z > 2.0)
+            draw_aircraft_shadow(shadow_slope);
+        else if (z < -2.0)
+            draw_aircraft_shadow(shadow_hilltop);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_NORMALIZE);
+        draw_cape_cod_scene();
+        break;
+    }
+    default:
+        break;
+    }
+
+    // 7-9. Texts over the scene, then show the frame.
+    glPopMatrix();
+    draw_frame_texts();
+    glFlush();
+    glutSwapBuffers();
+}

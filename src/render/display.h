@@ -1,0 +1,9 @@
+// One frame: camera, sky, glider, ghost, shadow, site and texts.
+#pragma once
+
+void display_callback();
+// Viewport and perspective for the window size and field of view; a zero-sized window keeps
+// the last projection.
+void update_projection();
+// The eye of the pilot at the current site (scene frame, ft).
+void pilot_eye(double eye[3]);

@@ -1,0 +1,128 @@
+#include "render/scene.h"
+
+#include <GL/gl.h>
+#include <GL/gle.h>
+#include <cmath>
+#include <cstdio>
+
+#include "render/texture_images.h"
+#include "settings/settings.h"
+
+float shadow_ground[16];
+float shadow_slope[16];
+float shadow_hilltop[16];
+TextureObjects texture_objects;
+GLUquadricObj* scene_quadric = nullptr;
+SkyRings sky_rings;
+
+void make_shadow_matrix(const float plane[4], const float light[4], float matrix[16]) {
+    const float dot = plane[0] * light[0] + plane[1] * light[1] + plane[2] * light[2] + plane[3] * light[3];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) matrix[4 * c + r] = (r == c ? dot : 0.0f) - light[r] * plane[c];
+}
+
+namespace {
+
+GLuint create_texture(const TextureImage& image, GLint internal_format, GLenum format, bool mipmapped) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    if (image.data && image.width > 0 && image.height > 0) {
+        if (mipmapped)
+            gluBuild2DMipmaps(GL_TEXTURE_2D, internal_format, GLint(image.width), GLint(image.height), format,
+                              GL_UNSIGNED_BYTE, image.data);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, internal_format, GLsizei(image.width), GLsizei(image.height), 0,
+                         format, GL_UNSIGNED_BYTE, image.data);
+    }
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    return name;
+}
+
+}  // namespace
+
+void init_scene() {
+    const SimSettings& s = sim_settings;
+    const float light[4] = {0.0f, 5000.0f, s.location == CAPE_COD ? 0.0f : -3000.0f, 0.0f};
+    const float ground_plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    const float slope_plane[4] = {0.0f, 1.0f, 1.0f, -100.1f};
+    const float hilltop_plane[4] = {0.0f, 1.0f, 0.0f, -100.1f};
+    make_shadow_matrix(ground_plane, light, shadow_ground);
+    make_shadow_matrix(slope_plane, light, shadow_slope);
+    make_shadow_matrix(hilltop_plane, light, shadow_hilltop);
+
+    gleSetJoinStyle(TUBE_JN_ANGLE | TUBE_JN_CAP);  // 18: no facet normals
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (s.shading == SHADING_FLAT) {
+        glShadeModel(GL_FLAT);
+        std::printf("Using flat shading.\n");
+    }
+
+    const float light_position[4] = {0.0f, 5000.0f, 3000.0f, 0.0f};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float diffuse[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, white);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+
+    if (s.use_textures == 1) {
+        load_textures();
+        const TextureImages& img = texture_images;
+        TextureObjects& t = texture_objects;
+        const bool mip = s.use_mipmaps == 1;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        t.sky_texture = create_texture(img.sky_texture, 1, GL_LUMINANCE, false);
+        if (s.location == DAVIS) {
+            t.ground_texture = create_texture(img.ground_texture, 4, GL_ALPHA, mip);
+            t.grass_texture = create_texture(img.grass_texture, GL_RGBA, GL_RGBA, mip);
+            t.grasss_texture = create_texture(img.grasss_texture, GL_RGBA, GL_RGBA, mip);
+            t.grasst_texture = create_texture(img.grasst_texture, GL_RGBA, GL_RGBA, mip);
+            t.eastern_view = create_texture(img.eastern_view, GL_RGBA, GL_RGBA, false);
+            t.netrees_tex = create_texture(img.netrees_tex, GL_RGBA, GL_RGBA, false);
+            t.dirt_texture = create_texture(img.dirt_texture, GL_RGBA, GL_RGBA, false);
+            t.outhouse_tex = create_texture(img.outhouse_tex, GL_RGBA, GL_RGBA, false);
+            t.freq_texture = create_texture(img.freq_texture, GL_RGBA, GL_RGBA, false);
+            t.pine_texture = create_texture(img.pine_texture, GL_RGBA, GL_RGBA, false);
+            t.decid_texture = create_texture(img.decid_texture, GL_RGBA, GL_RGBA, false);
+        }
+        if (s.location == CAPE_COD) {
+            t.water_texture = create_texture(img.water_texture, GL_RGBA, GL_RGBA, true);
+            t.beachsand_texture = create_texture(img.beachsand_texture, GL_RGBA, GL_RGBA, true);
+            t.scrub_texture = create_texture(img.scrub_texture, GL_RGBA, GL_RGBA, true);
+            t.scrubedge_texture = create_texture(img.scrubedge_texture, GL_RGBA, GL_RGBA, true);
+            t.south_texture = create_texture(img.south_texture, GL_RGBA, GL_RGBA, true);
+            t.hilledge_texture = create_texture(img.hilledge_texture, GL_RGBA, GL_RGBA, true);
+            t.waves_texture = create_texture(img.waves_texture, GL_RGBA, GL_RGBA, true);
+            t.sand_texture = create_texture(img.sand_texture, GL_RGBA, GL_RGBA, true);
+        }
+    }
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    scene_quadric = gluNewQuadric();
+}
+
+void init_sky_geometry() {
+    const float r = sky_radius;
+    const float angle30 = 0.52359876f, angle60 = 1.04719752f;
+    const float radius[4] = {r * std::sin(angle30), r * std::sin(angle60), r, r};
+    const float height[4] = {r * std::cos(angle30), r * std::cos(angle60), 0.0f, -200.0f};
+    for (int i = 0; i < 12; ++i) {
+        const float a = i * 30 * 0.017453292f;
+        for (int ring = 0; ring < 4; ++ring) {
+            float* p = sky_rings.point[ring][i];
+            p[0] = radius[ring] * std::cos(a);
+            p[1] = height[ring];
+            p[2] = radius[ring] * std::sin(a);
+            sky_rings.texcoord[ring][i][0] = p[0] / r + 0.5f;
+            sky_rings.texcoord[ring][i][1] = p[2] / r + 0.5f;
+        }
+    }
+}

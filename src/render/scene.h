@@ -1,0 +1,33 @@
+// One-time scene set-up: lights, default material, shading, the shadow matrices, the tube
+// library's join style, the texture objects of the site, the quadric, and the sky dome rings.
+#pragma once
+
+#include <GL/glu.h>
+
+extern float shadow_ground[16];   // plane Y = 0
+extern float shadow_slope[16];    // plane Y + Z = 100.1 (CAPE_COD slope)
+extern float shadow_hilltop[16];  // plane Y = 100.1 (CAPE_COD hilltop)
+
+// Texture objects, each named after the setting of its image (0 when not created).
+struct TextureObjects {
+    GLuint sky_texture, ground_texture, grass_texture, grasss_texture, grasst_texture,
+        eastern_view, netrees_tex, dirt_texture, outhouse_tex, freq_texture, pine_texture,
+        decid_texture, water_texture, beachsand_texture, scrub_texture, scrubedge_texture,
+        south_texture, hilledge_texture, waves_texture, sand_texture;
+};
+extern TextureObjects texture_objects;
+
+extern GLUquadricObj* scene_quadric;
+
+// The sky dome: the zenith and four rings (A, B, C at the horizon, D below it) of 12 points,
+// each with its texture coordinate.
+struct SkyRings {
+    float point[4][12][3];     // ring, point, (x, y, z)
+    float texcoord[4][12][2];  // ring, point, (s, t)
+};
+extern SkyRings sky_rings;
+const float sky_radius = 8000.0f;  // ft
+
+void make_shadow_matrix(const float plane[4], const float light[4], float matrix[16]);
+void init_scene();
+void init_sky_geometry();

@@ -1,0 +1,14 @@
+// The sky dome and the two drawn flying sites.
+#pragma once
+
+void draw_sky();
+void draw_cape_cod_scene();
+// One base marker with its foot at scene point (x, y, z); note the argument order.
+void draw_base_marker(int x, int z, int y);
+void draw_davis_scene();
+
+// Wave counter of the sea's texture offset; nothing advances it, so the sea stands still.
+extern int wave_counter;
+
+// Ambient and diffuse of the front faces to one colour; no specular, shininess or emission.
+void set_site_material(const float* colour);

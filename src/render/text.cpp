@@ -1,0 +1,57 @@
+#include "render/text.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <GL/glut.h>
+#include <cstdio>
+
+#include "app/flight_log.h"
+#include "app/keys.h"
+#include "app/recording.h"
+#include "f3f/f3f_run.h"
+#include "fdm/generic.h"
+#include "settings/settings.h"
+
+void draw_text(float x, float y, const char* text) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, window_width, 0, window_height);
+    glDisable(GL_LIGHTING);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glRasterPos2i(static_cast<int>(x), static_cast<int>(y));
+    for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_TIMES_ROMAN_24, static_cast<unsigned char>(*c));
+    glEnable(GL_LIGHTING);  // the frame ends with lighting on
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void draw_frame_texts() {
+    const int w = window_width, h = window_height;
+    const Generic& g = generic_;
+    char text[256];
+    draw_text(float(w / 4), float(h - 40), f3f_status_text);
+    draw_text(float(w - 150), float(h - 40), f3f_clock_text);
+    draw_text(40.0f, float(h - 40), replay_label);
+    draw_text(40.0f, float(h - 80), stored_file_label);
+    if (sim_settings.flight_record_mode == 1) {
+        std::snprintf(text, sizeof text, "(H=%3.1f)", g.field_position_v[2]);
+        draw_text(float(w / 3), float(h - 80), text);
+        std::snprintf(text, sizeof text, "(V=%3.1f)", g.ground_speed);
+        draw_text(float(w / 3 + 120), float(h - 80), text);
+        std::snprintf(text, sizeof text, "(D=%3.1f)", g.track_angle);
+        draw_text(float(w / 3 + 240), float(h - 80), text);
+        write_flight_log_line(g.field_position_v[2], g.ground_speed, g.track_angle);
+    } else {
+        std::snprintf(text, sizeof text, "Wind=%3.1f m/s %3.1f deg", double(sim_settings.wind_velocity),
+                      double(sim_settings.wind_direction));
+        draw_text(float(w / 3), float(h - 70), text);
+    }
+    if (run_finished == 1) {
+        for (int k = 1; k <= 10; ++k) {
+            const int leg = crossing_times[k] - crossing_times[k - 1];
+            std::snprintf(text, sizeof text, "Lap: %d, time: %d.%02d", k, leg / 1000, leg % 1000 / 10);
+            draw_text(float(w - 220), float(h - 80 - 40 * (k - 1)), text);
+        }
+    }
+}

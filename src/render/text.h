@@ -1,0 +1,9 @@
+// On-screen text in the toolkit's Times Roman 24 bitmap font, white.
+#pragma once
+
+// Draws text with its first character's origin at window pixel (x, y), origin at the lower left.
+void draw_text(float x, float y, const char* text);
+
+// The whole text layout of a frame (status, clock, labels, wind or H/V/D, leg lines); in
+// flight-recording mode also the flight-log line.
+void draw_frame_texts();

@@ -1,0 +1,122 @@
+#include "render/texture_images.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "settings/settings.h"
+#include "util/fatal.h"
+
+TextureImages texture_images;
+
+namespace {
+
+unsigned read_be16(const unsigned char* p) { return (unsigned(p[0]) << 8) | p[1]; }
+
+unsigned char* allocate_image(std::size_t bytes) {
+    unsigned char* block = new (std::nothrow) unsigned char[bytes];
+    if (!block) fatal_error("Error allocating image.\n");
+    return block;
+}
+
+// Reads exactly n bytes; a file that ends early cannot be used.
+void read_exactly(std::FILE* f, unsigned char* out, std::size_t n, const std::string& path) {
+    if (std::fread(out, 1, n, f) != n) {
+        std::fclose(f);
+        fatal_error("Texture image %s ends before its image is complete.\n", path.c_str());
+    }
+}
+
+}  // namespace
+
+unsigned char* read_sgi_rgba(const std::string& path, unsigned* width, unsigned* height) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    unsigned char header[512];
+    if (std::fread(header, 1, 2, f) != 2 || read_be16(header) != 474) {
+        std::printf("File %s doesn't appear to be an SGI rgb file!\n", path.c_str());
+        std::fclose(f);
+        return nullptr;
+    }
+    read_exactly(f, header + 2, 10, path);
+    if (header[2] != 0) {
+        std::fclose(f);
+        fatal_error("RLE encoded SGI files are not supported.\n");
+    }
+    if (read_be16(header + 4) != 3) {
+        std::fclose(f);
+        fatal_error("Not a useable RGB file.\n");
+    }
+    *width = read_be16(header + 6);
+    *height = read_be16(header + 8);
+    const std::size_t plane = std::size_t(*width) * *height;
+    if (plane == 0) {
+        std::fclose(f);
+        fatal_error("Error allocating image.\n");
+    }
+    unsigned char* image = allocate_image(plane * 4);
+    std::vector<unsigned char> buffer;
+    try {
+        buffer.resize(plane);
+    } catch (const std::bad_alloc&) {
+        fatal_error("Error allocating image.\n");
+    }
+    if (read_be16(header + 10) != 4) {
+        std::fclose(f);
+        fatal_error("This file isn't a 4 channel RGBA file.\n");
+    }
+    read_exactly(f, header + 12, 500, path);
+    for (int channel = 0; channel < 4; ++channel) {
+        read_exactly(f, buffer.data(), plane, path);
+        for (std::size_t i = 0; i < plane; ++i) image[4 * i + channel] = buffer[i];
+    }
+    std::fclose(f);
+    return image;
+}
+
+unsigned char* read_raw_image(const std::string& path, unsigned* width, unsigned* height) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    if (path.compare(0, 7, "terrain") == 0) {
+        *width = 256;
+        *height = 256;
+    } else if (path.compare(0, 6, "clouds") == 0) {
+        *width = 128;
+        *height = 128;
+    }
+    const std::size_t bytes = std::size_t(*width) * *height;
+    unsigned char* image = allocate_image(bytes > 0 ? bytes : 1);
+    read_exactly(f, image, bytes, path);
+    std::fclose(f);
+    return image;
+}
+
+void load_textures() {
+    const SimSettings& s = sim_settings;
+    TextureImages& t = texture_images;
+    struct Entry {
+        const std::string* name;
+        TextureImage* image;
+    };
+    const Entry rgba[] = {
+        {&s.grass_texture, &t.grass_texture},         {&s.grasss_texture, &t.grasss_texture},
+        {&s.grasst_texture, &t.grasst_texture},       {&s.pine_texture, &t.pine_texture},
+        {&s.decid_texture, &t.decid_texture},         {&s.eastern_view, &t.eastern_view},
+        {&s.netrees_tex, &t.netrees_tex},             {&s.dirt_texture, &t.dirt_texture},
+        {&s.water_texture, &t.water_texture},         {&s.beachsand_texture, &t.beachsand_texture},
+        {&s.scrub_texture, &t.scrub_texture},         {&s.scrubedge_texture, &t.scrubedge_texture},
+        {&s.south_texture, &t.south_texture},         {&s.hilledge_texture, &t.hilledge_texture},
+        {&s.waves_texture, &t.waves_texture},         {&s.sand_texture, &t.sand_texture},
+        {&s.outhouse_tex, &t.outhouse_tex},           {&s.freq_texture, &t.freq_texture},
+    };
+    for (const Entry& e : rgba)
+        e.image->data = read_sgi_rgba(*e.name, &e.image->width, &e.image->height);
+    t.ground_texture.data = read_raw_image(s.ground_texture, &t.ground_texture.width, &t.ground_texture.height);
+    t.sky_texture.data = read_raw_image(s.sky_texture, &t.sky_texture.width, &t.sky_texture.height);
+    if (t.sky_texture.data) {
+        const std::size_t n = std::size_t(t.sky_texture.width) * t.sky_texture.height;
+        for (std::size_t i = 0; i < n; ++i)
+            if (t.sky_texture.data[i] < 25) t.sky_texture.data[i] = 0;
+    }
+}

@@ -1,0 +1,240 @@
+#include "settings/settings.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "input/parallel_port.h"
+#include "util/fatal.h"
+#include "util/text_scanner.h"
+
+SimSettings sim_settings;
+std::FILE* console_input = stdin;
+bool console_questions_allowed = true;
+
+void reset_sim_settings() {
+    sim_settings = SimSettings{};
+    sim_settings.start_side = 1;
+}
+
+namespace {
+
+struct WordCode {
+    const char* word;
+    int code;
+};
+
+const WordCode boolean_words[] = {{"TRUE", 1}, {"FALSE", 0}};
+const WordCode location_words[] = {{"DAVIS", 1}, {"ZAREROZI", 2}, {"CAPE_COD", 3}};
+const WordCode radio_type_words[] = {
+    {"FUTABA", 0}, {"AIRTRONICS", 1}, {"HITEC", 2}, {"JR", 3}, {"MULTIPLEX", 4}};
+const WordCode radio_style_words[] = {{"US", 0}, {"MODE2", 0}, {"EUROPE", 1}, {"MODE1", 1}};
+const WordCode input_method_words[] = {
+    {"KEYBOARD", 1}, {"MOUSE", 2},     {"JOYSTICK_2", 3}, {"JOYSTICK_3", 4},
+    {"JOYSTICK_4", 5}, {"RCTRAN", 6},  {"SERIAL", 7},     {"PARALLEL1", 8},
+    {"PARALLEL2", 9}, {"PARALLEL3", 10}};
+const WordCode zoom_words[] = {{"MOUSE", 2}, {"KEYBOARD", 1}};
+const WordCode shading_words[] = {{"SMOOTH", 1}, {"FLAT", 2}};
+
+enum class ValueKind { word_code, integer, real, name };
+
+struct Key {
+    const char* key;
+    ValueKind kind;
+    int* int_field;
+    float* float_field;
+    std::string* name_field;
+    const WordCode* words;
+    std::size_t word_count;
+};
+
+template <std::size_t N>
+Key word_key(const char* key, int* field, const WordCode (&table)[N]) {
+    return {key, ValueKind::word_code, field, nullptr, nullptr, table, N};
+}
+Key int_key(const char* key, int* field) {
+    return {key, ValueKind::integer, field, nullptr, nullptr, nullptr, 0};
+}
+Key real_key(const char* key, float* field) {
+    return {key, ValueKind::real, nullptr, field, nullptr, nullptr, 0};
+}
+Key name_key(const char* key, std::string* field) {
+    return {key, ValueKind::name, nullptr, nullptr, field, nullptr, 0};
+}
+
+// The keys in the order they are compared.
+const Key* key_table(std::size_t& count) {
+    SimSettings& s = sim_settings;
+    static const Key keys[] = {
+        word_key("location", &s.location, location_words),
+        word_key("fullscreen", &s.fullscreen, boolean_words),
+        word_key("training_mode", &s.training_mode, boolean_words),
+        word_key("interactive_mode", &s.interactive_mode, boolean_words),
+        word_key("flight_record_mode", &s.flight_record_mode, boolean_words),
+        word_key("radio_type", &s.radio_type, radio_type_words),
+        word_key("radio_style", &s.radio_style, radio_style_words),
+        word_key("input_method", &s.input_method, input_method_words),
+        int_key("x_resolution", &s.x_resolution),
+        int_key("y_resolution", &s.y_resolution),
+        int_key("color_depth", &s.color_depth),
+        int_key("refresh_rate", &s.refresh_rate),
+        real_key("dt", &s.dt),
+        real_key("field_of_view", &s.field_of_view),
+        word_key("zoom_control", &s.zoom_control, zoom_words),
+        real_key("rc_pilot_pos", &s.rc_pilot_pos),
+        word_key("extend_base", &s.extend_base, boolean_words),
+        real_key("cpu_speed", &s.cpu_speed),
+        real_key("wind_velocity", &s.wind_velocity),
+        real_key("wind_direction", &s.wind_direction),
+        real_key("thermal_strength_mean", &s.thermal_strength_mean),
+        real_key("thermal_strength_sigma", &s.thermal_strength_sigma),
+        real_key("thermal_radius_mean", &s.thermal_radius_mean),
+        real_key("thermal_radius_sigma", &s.thermal_radius_sigma),
+        real_key("thermal_lifetime_mean", &s.thermal_lifetime_mean),
+        real_key("thermal_lifetime_sigma", &s.thermal_lifetime_sigma),
+        real_key("thermal_density", &s.thermal_density),
+        name_key("sky_texture", &s.sky_texture),
+        name_key("ground_texture", &s.ground_texture),
+        name_key("grass_texture", &s.grass_texture),
+        name_key("grasss_texture", &s.grasss_texture),
+        name_key("grasst_texture", &s.grasst_texture),
+        name_key("eastern_view", &s.eastern_view),
+        name_key("netrees_tex", &s.netrees_tex),
+        name_key("dirt_texture", &s.dirt_texture),
+        name_key("water_texture", &s.water_texture),
+        name_key("beachsand_texture", &s.beachsand_texture),
+        name_key("scrub_texture", &s.scrub_texture),
+        name_key("scrubedge_texture", &s.scrubedge_texture),
+        name_key("south_texture", &s.south_texture),
+        name_key("hilledge_texture", &s.hilledge_texture),
+        name_key("waves_texture", &s.waves_texture),
+        name_key("sand_texture", &s.sand_texture),
+        name_key("outhouse_tex", &s.outhouse_tex),
+        name_key("freq_texture", &s.freq_texture),
+        name_key("pine_texture", &s.pine_texture),
+        name_key("decid_texture", &s.decid_texture),
+        word_key("shading", &s.shading, shading_words),
+        word_key("use_textures", &s.use_textures, boolean_words),
+        word_key("use_mipmaps", &s.use_mipmaps, boolean_words),
+    };
+    count = sizeof keys / sizeof keys[0];
+    return keys;
+}
+
+bool lookup_word_table(const Key& key, const std::string& word, int& code) {
+    for (std::size_t i = 0; i < key.word_count; ++i) {
+        if (word == key.words[i].word) {
+            code = key.words[i].code;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Asks a question on the console and reads one real; an unreadable answer keeps `value`.
+void ask_real(const char* prompt, float& value) {
+    if (!console_questions_allowed) return;
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+    float answer;
+    if (console_input && std::fscanf(console_input, "%f", &answer) == 1) value = answer;
+}
+
+void apply_wind_direction_rule() {
+    SimSettings& s = sim_settings;
+    s.wind_direction += 270.0f;
+    if (s.wind_direction >= 360.0f) s.wind_direction -= 360.0f;
+    if (s.location != CAPE_COD) return;
+    if (s.wind_direction > 180.0f && s.wind_direction < 360.0f) {
+        if (s.wind_direction != 270.0f) std::printf("Off normal winds not supported yet.\n");
+        std::printf("Sloping.\n");
+        s.dynamic_soaring = 0;
+    } else {
+        if (s.wind_direction != 90.0f) std::printf("Off normal winds not supported yet.\n");
+        std::printf("Dynamic soaring.\n");
+        s.wind_direction = 90.0f;
+        s.dynamic_soaring = 1;
+    }
+}
+
+// Reads the value of one key and the comment after it (the rest of the value's line).
+void read_value(TextScanner& in, const Key& key) {
+    SimSettings& s = sim_settings;
+    switch (key.kind) {
+    case ValueKind::word_code: {
+        std::string word;
+        if (!in.read_word(word)) return;
+        in.rest_of_line();
+        int code;
+        if (key.int_field == &s.input_method && strcasecmp(word.c_str(), "AUDIO") == 0) {
+            s.input_method = INPUT_AUDIO;
+        } else if (lookup_word_table(key, word, code)) {
+            *key.int_field = code;
+            if (key.int_field == &s.input_method && code >= INPUT_PARALLEL1 &&
+                code <= INPUT_PARALLEL3) {
+                parallel_port_start(code - INPUT_PARALLEL1 + 1);
+            }
+        }
+        return;
+    }
+    case ValueKind::integer: {
+        int value;
+        if (!in.read_int(value)) return;  // the text is then tried as the next word
+        *key.int_field = value;
+        in.rest_of_line();
+        return;
+    }
+    case ValueKind::real: {
+        float value;
+        if (!in.read_float(value)) return;
+        *key.float_field = value;
+        in.rest_of_line();
+        if (key.float_field == &s.wind_velocity && s.interactive_mode == 1) {
+            ask_real("Which wind velocity today (20-50 feet/sec) ?", s.wind_velocity);
+        } else if (key.float_field == &s.wind_direction) {
+            if (s.interactive_mode == 1)
+                ask_real("Which direction, 0 is perpendicular from the sea (degres) ?",
+                         s.wind_direction);
+            apply_wind_direction_rule();
+        }
+        return;
+    }
+    case ValueKind::name: {
+        std::string word;
+        if (!in.read_word(word)) return;
+        in.rest_of_line();
+        *key.name_field = word;
+        return;
+    }
+    }
+}
+
+}  // namespace
+
+int read_config_file(const char* file_name) {
+    TextScanner in;
+    if (!in.load_file(file_name)) {
+        fatal_error("Unable to open Aerolark-f3f configuration file f3f.cfg\n");
+    }
+    std::size_t key_count;
+    const Key* keys = key_table(key_count);
+    std::string word;
+    while (in.read_word(word)) {
+        for (std::size_t k = 0; k < key_count; ++k) {
+            if (word == keys[k].key) {
+                read_value(in, keys[k]);
+                break;
+            }
+        }
+    }
+    std::printf("Read in Aerolark configuration file sucessfully.\n");
+    return 0;
+}
+
+void ask_start_side() {
+    if (!console_questions_allowed) return;
+    std::fputs("Start on right (0) or left (1)? ", stdout);
+    std::fflush(stdout);
+    int answer;
+    if (console_input && std::fscanf(console_input, "%d", &answer) == 1)
+        sim_settings.start_side = answer;
+}

@@ -1,0 +1,81 @@
+// The settings file f3f.cfg and the settings record `sim_settings`. Every field is named
+// after its key; units: ft, ft/s, s, degrees where the comment says so.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum Location { DAVIS = 1, ZAREROZI = 2, CAPE_COD = 3 };
+
+enum InputMethod {
+    INPUT_NONE = 0,
+    INPUT_KEYBOARD = 1,
+    INPUT_MOUSE = 2,
+    INPUT_JOYSTICK_2 = 3,
+    INPUT_JOYSTICK_3 = 4,
+    INPUT_JOYSTICK_4 = 5,
+    INPUT_RCTRAN = 6,
+    INPUT_SERIAL = 7,
+    INPUT_PARALLEL1 = 8,
+    INPUT_PARALLEL2 = 9,
+    INPUT_PARALLEL3 = 10,
+    INPUT_AUDIO = 11
+};
+
+enum RadioType { FUTABA = 0, AIRTRONICS = 1, HITEC = 2, JR = 3, MULTIPLEX = 4 };
+enum RadioStyle { RADIO_MODE2 = 0, RADIO_MODE1 = 1 };  // US/MODE2, EUROPE/MODE1
+enum ZoomControl { ZOOM_KEYBOARD = 1, ZOOM_MOUSE = 2 };
+enum Shading { SHADING_SMOOTH = 1, SHADING_FLAT = 2 };
+
+struct SimSettings {
+    int location;             // 1 DAVIS, 2 ZAREROZI, 3 CAPE_COD
+    int fullscreen;           // game mode instead of a window
+    int training_mode;        // stall and thermal markers on the glider drawing
+    int interactive_mode;     // ask the wind and the start side on the console
+    int flight_record_mode;   // write flight.txt
+    int radio_type;           // RadioType
+    int radio_style;          // RadioStyle
+    int input_method;         // InputMethod
+    int x_resolution;         // pixels
+    int y_resolution;         // pixels
+    int color_depth;          // bits per pixel (game mode)
+    int refresh_rate;         // Hz (game mode)
+    float dt;                 // flight-model step, s
+    float field_of_view;      // vertical view angle, degrees
+    int zoom_control;         // ZoomControl
+    float rc_pilot_pos;       // pilot's place along the slope at CAPE_COD, ft
+    int extend_base;          // 750 ft lines through the base markers
+    float cpu_speed;          // MHz; read and kept, used by no interface of this program
+    float wind_velocity;      // ft/s
+    float wind_direction;     // degrees as stored: the file's value + 270, wrapped once
+    int dynamic_soaring;      // not a key: 1 for wind from the land at CAPE_COD
+    float thermal_strength_mean, thermal_strength_sigma;  // ft/s
+    float thermal_radius_mean, thermal_radius_sigma;      // ft
+    float thermal_lifetime_mean, thermal_lifetime_sigma;  // s
+    float thermal_density;    // thermals per square foot
+    std::string sky_texture, ground_texture, grass_texture, grasss_texture, grasst_texture,
+        eastern_view, netrees_tex, dirt_texture, water_texture, beachsand_texture,
+        scrub_texture, scrubedge_texture, south_texture, hilledge_texture, waves_texture,
+        sand_texture, outhouse_tex, freq_texture, pine_texture, decid_texture;
+    int shading;              // Shading
+    int use_textures;
+    int use_mipmaps;
+    int start_side = 1;       // not a key: 0 right, 1 left (start-up answer)
+};
+
+extern SimSettings sim_settings;
+
+// Where the start-up questions read their answers (standard input unless a test says else),
+// and whether they are asked at all (the headless flight tool never asks).
+extern std::FILE* console_input;
+extern bool console_questions_allowed;
+
+// All fields back to their start values: zero, empty, start_side 1.
+void reset_sim_settings();
+
+// Reads the settings file into sim_settings; returns 0. A file that cannot be opened ends the
+// program with its message and status 1.
+int read_config_file(const char* file_name);
+
+// Asks "Start on right (0) or left (1)? " and stores the answer in start_side.
+void ask_start_side();

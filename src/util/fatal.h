@@ -1,0 +1,5 @@
+// Fatal start-up errors: the message goes to standard output and the program ends with
+// status 1.
+#pragma once
+
+[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));

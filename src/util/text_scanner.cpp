@@ -1,0 +1,94 @@
+#include "util/text_scanner.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+}  // namespace
+
+bool TextScanner::load_file(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string text;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return false;
+    load_text(std::move(text));
+    return true;
+}
+
+void TextScanner::load_text(std::string text) {
+    // Number parsing relies on a terminating NUL; an embedded NUL simply ends a number.
+    text_ = std::move(text);
+    pos_ = 0;
+}
+
+void TextScanner::skip_whitespace() {
+    while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
+}
+
+bool TextScanner::read_word(std::string& word) {
+    skip_whitespace();
+    if (at_end()) return false;
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && !is_blank(text_[pos_])) ++pos_;
+    word.assign(text_, start, pos_ - start);
+    return true;
+}
+
+bool TextScanner::read_int(int& value) {
+    skip_whitespace();
+    if (at_end()) return false;
+    const char* start = text_.c_str() + pos_;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(start, &end, 0);
+    if (end == start) return false;
+    if (v > INT_MAX) v = INT_MAX;
+    if (v < INT_MIN) v = INT_MIN;
+    value = static_cast<int>(v);
+    pos_ += static_cast<std::size_t>(end - start);
+    return true;
+}
+
+bool TextScanner::read_float(float& value) {
+    skip_whitespace();
+    if (at_end()) return false;
+    const char* start = text_.c_str() + pos_;
+    char* end = nullptr;
+    const float v = std::strtof(start, &end);
+    if (end == start) return false;
+    value = v;
+    pos_ += static_cast<std::size_t>(end - start);
+    return true;
+}
+
+bool TextScanner::read_double(double& value) {
+    skip_whitespace();
+    if (at_end()) return false;
+    const char* start = text_.c_str() + pos_;
+    char* end = nullptr;
+    const double v = std::strtod(start, &end);
+    if (end == start) return false;
+    value = v;
+    pos_ += static_cast<std::size_t>(end - start);
+    return true;
+}
+
+std::string TextScanner::rest_of_line() {
+    while (pos_ < text_.size() && text_[pos_] != '\n' && is_blank(text_[pos_])) ++pos_;
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+    std::size_t stop = pos_;
+    while (stop > start && is_blank(text_[stop - 1])) --stop;  // a CR of a DOS line end
+    std::string line(text_, start, stop - start);
+    if (pos_ < text_.size()) ++pos_;
+    return line;
+}

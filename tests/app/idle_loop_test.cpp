@@ -1,0 +1,88 @@
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "aircraft/aircraft_file.h"
+#include "app/idle_loop.h"
+#include "app/keys.h"
+#include "common/test_support.h"
+#include "fdm/flight_model.h"
+#include "fdm/generic.h"
+#include "settings/settings.h"
+
+namespace {
+
+// The shipped glider at DAVIS in a steady wind, flight started.
+void start_flight(float dt) {
+    reset_all_state();
+    capture_stdout([] { read_airplane_file(source_path("data/k2-f3f.air").c_str()); });
+    sim_settings.location = DAVIS;
+    sim_settings.dt = dt;
+    sim_settings.wind_velocity = 20.0f;
+    sim_settings.wind_direction = 270.0f;
+    aircraft_data.initial_altitude = 500.0f;
+    reset_flight();
+}
+
+TEST(IdleLoop, FirstCallRebasesAndRunsNoStepButSamplesTheWind) {
+    start_flight(0.01f);
+    EXPECT_EQ(run_idle_frame(123456), 0);
+    EXPECT_EQ(clock_base_ms, 123456);
+    EXPECT_EQ(restart_clock, 0);
+    // Wind of 20 ft/s toward -y (west): east component -20.
+    EXPECT_NEAR(generic_.wind_local_v[1], -20.0, 1e-4);
+    EXPECT_EQ(run_idle_frame(123456 + 25), 2);
+}
+
+TEST(IdleLoop, ShortFramesCarryTheirTime) {
+    start_flight(0.01f);
+    run_idle_frame(1000);
+    const int steps[] = {run_idle_frame(1004), run_idle_frame(1008), run_idle_frame(1012),
+                         run_idle_frame(1016), run_idle_frame(1020)};
+    EXPECT_EQ(steps[0], 0);
+    EXPECT_EQ(steps[1], 0);
+    EXPECT_EQ(steps[2], 1);  // 12 ms not yet simulated: one step of 10 ms, 2 ms carried
+    EXPECT_EQ(steps[3], 0);
+    EXPECT_EQ(steps[4], 1);
+}
+
+// Step counts follow the wall time for both single-precision step lengths of the edge cases.
+TEST(IdleLoop, StepsFollowWallTimeOverALongRun) {
+    for (float dt : {0.01f, 0.025f, 0.005f}) {
+        start_flight(dt);
+        int now = 0;
+        run_idle_frame(now);
+        long total_steps = 0;
+        unsigned pseudo = 7;
+        for (int frame = 0; frame < 20000; ++frame) {
+            pseudo = pseudo * 1103515245u + 12345u;
+            now += 1 + int((pseudo >> 16) % 40);  // frames of 1 to 40 ms
+            total_steps += run_idle_frame(now);
+        }
+        const double expected = now * 0.001 / double(dt);
+        EXPECT_LE(std::fabs(total_steps - expected), 1.0) << "dt " << dt << " wall " << now << " ms";
+    }
+}
+
+TEST(IdleLoop, HundredStepsOfTenMillisecondsConsumeASecond) {
+    start_flight(0.01f);
+    run_idle_frame(0);
+    EXPECT_EQ(run_idle_frame(1000), 100);
+    EXPECT_NEAR(consumed_ms, 1000.0, 1e-3);  // not 900, as truncating each step to 9 ms would give
+}
+
+TEST(IdleLoop, PausedTimeIsNotSimulated) {
+    start_flight(0.01f);
+    run_idle_frame(0);
+    run_idle_frame(500);
+    EXPECT_EQ(apply_mouse_button(BUTTON_RIGHT, 1), -1);  // pause: the toolkit removes the idle call
+    EXPECT_EQ(apply_mouse_button(BUTTON_RIGHT, 0), 0);
+    EXPECT_EQ(apply_mouse_button(BUTTON_LEFT, 1), +1);   // resume
+    const double x_before = generic_.field_position_v[0];
+    const double y_before = generic_.field_position_v[1];
+    EXPECT_EQ(run_idle_frame(60500), 0);  // a minute later: re-based, nothing simulated
+    EXPECT_EQ(generic_.field_position_v[0], x_before);
+    EXPECT_EQ(generic_.field_position_v[1], y_before);
+    EXPECT_EQ(run_idle_frame(60520), 2);
+}
+
+}  // namespace

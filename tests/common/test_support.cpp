@@ -1,0 +1,70 @@
+#include "common/test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "aircraft/aircraft_file.h"
+#include "app/idle_loop.h"
+#include "app/keys.h"
+#include "app/recording.h"
+#include "environment/thermals.h"
+#include "f3f/f3f_run.h"
+#include "fdm/flight_model.h"
+#include "fdm/generic.h"
+#include "input/audio_input.h"
+#include "input/controls.h"
+#include "platform/clock.h"
+#include "platform/random_source.h"
+#include "platform/wave_input.h"
+#include "settings/settings.h"
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/f3f-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+    char cwd[4096];
+    previous_ = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    if (chdir(path_.c_str()) != 0) std::abort();
+}
+
+TempDir::~TempDir() {
+    if (chdir(previous_.c_str()) != 0) std::abort();
+    const std::string command = "rm -rf '" + path_ + "'";
+    if (std::system(command.c_str()) != 0) {
+    }
+}
+
+void TempDir::write(const std::string& name, const std::string& text) const {
+    std::ofstream(file(name), std::ios::binary) << text;
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void reset_all_state() {
+    reset_sim_settings();
+    console_input = stdin;
+    console_questions_allowed = true;
+    reset_generic();
+    reset_aircraft_data();
+    reset_integrator();
+    model_controls = ModelControls{};
+    reset_controls();
+    reset_idle_loop();
+    reset_thermals();
+    reset_random_source();
+    reset_f3f_state();
+    reset_recording();
+    reset_window_state();
+    reset_audio_input();
+    use_no_wave_input();
+    use_simulated_clock();
+}
+
+std::string source_path(const std::string& relative) { return std::string(F3F_SOURCE_DIR) + "/" + relative; }
+std::string run_path(const std::string& relative) { return std::string(F3F_RUN_DIR) + "/" + relative; }

@@ -1,0 +1,42 @@
+// Helpers shared by the test suites.
+#pragma once
+
+#include <string>
+
+// A fresh temporary folder that the test works in (the current directory while it lives).
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& text) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+// Every global record back to its program-start state.
+void reset_all_state();
+
+// Runs fn with standard output captured and returns what it printed.
+template <typename F>
+std::string capture_stdout(F fn);
+
+// The project's source folder and run folder.
+std::string source_path(const std::string& relative);
+std::string run_path(const std::string& relative);
+
+#include <cstdio>
+#include <gtest/gtest.h>
+
+template <typename F>
+std::string capture_stdout(F fn) {
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    fn();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}

@@ -1,0 +1,213 @@
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "common/test_support.h"
+#include "settings/settings.h"
+
+namespace {
+
+struct SettingsCase {
+    const char* name;
+    const char* file;
+    const char* answers;  // typed on the console, nullptr for none
+    const char* expected_output;
+    void (*check)(const SimSettings&);
+};
+
+const char* success = "Read in Aerolark configuration file sucessfully.\n";
+
+std::string with_success(const std::string& lines) { return lines + success; }
+
+const SettingsCase cases[] = {
+    {"EmptyFileLeavesStartValues", "", nullptr, "",
+     [](const SimSettings& s) {
+         EXPECT_EQ(s.location, 0);
+         EXPECT_EQ(s.dt, 0.0f);
+         EXPECT_EQ(s.input_method, 0);
+         EXPECT_EQ(s.start_side, 1);
+         EXPECT_TRUE(s.sky_texture.empty());
+     }},
+    {"KeyGivenTwiceLaterWins", "location DAVIS first\nlocation ZAREROZI second\n", nullptr, "",
+     [](const SimSettings& s) { EXPECT_EQ(s.location, 2); }},
+    {"UnknownWordsAndValuesAreIgnored",
+     "These words are remarks\nlocation NOWHERE is no site\nfoo 12 bar\nx_resolution abc\n", nullptr, "",
+     [](const SimSettings& s) {
+         EXPECT_EQ(s.location, 0);
+         EXPECT_EQ(s.x_resolution, 0);
+     }},
+    {"RemarkWordThatIsAKeyReadsTheNextWord", "a remark naming dt 0.02 reads it\n", nullptr, "",
+     [](const SimSettings& s) { EXPECT_FLOAT_EQ(s.dt, 0.02f); }},
+    {"CommentAfterValueIsNotReadForKeys", "dt 0.01 the comment names location DAVIS\n", nullptr, "",
+     [](const SimSettings& s) {
+         EXPECT_FLOAT_EQ(s.dt, 0.01f);
+         EXPECT_EQ(s.location, 0);
+     }},
+    {"ValueEndingItsLineKeepsTheNextLine", "dt 0.01\nlocation DAVIS flat field\n", nullptr, "",
+     [](const SimSettings& s) {
+         EXPECT_FLOAT_EQ(s.dt, 0.01f);
+         EXPECT_EQ(s.location, 1);
+     }},
+    {"LastLineWithoutCommentOrLineEnd", "dt 0.01 step\nlocation DAVIS", nullptr, "",
+     [](const SimSettings& s) { EXPECT_EQ(s.location, 1); }},
+    {"AudioInAnyCase", "input_method audio sound card\n", nullptr, "",
+     [](const SimSettings& s) { EXPECT_EQ(s.input_method, 11); }},
+    {"MouseInLowerCaseSelectsNothing", "input_method KEYBOARD first\ninput_method mouse second\n", nullptr, "",
+     [](const SimSettings& s) { EXPECT_EQ(s.input_method, 1); }},
+    {"IntegersInDecimalHexAndOctal",
+     "x_resolution 0x400 hex\ny_resolution 0600 octal\ncolor_depth -24 negative\nrefresh_rate 75Hz glued\n", nullptr,
+     "",
+     [](const SimSettings& s) {
+         EXPECT_EQ(s.x_resolution, 1024);
+         EXPECT_EQ(s.y_resolution, 384);
+         EXPECT_EQ(s.color_depth, -24);
+         EXPECT_EQ(s.refresh_rate, 75);
+     }},
+    {"WordCodesOfEveryTable",
+     "fullscreen TRUE\ntraining_mode TRUE\nradio_type MULTIPLEX\nradio_style EUROPE\nzoom_control MOUSE\n"
+     "extend_base TRUE\nshading FLAT\nuse_textures TRUE\nuse_mipmaps FALSE\ninput_method JOYSTICK_4\n"
+     "sky_texture clouds.raw\ndecid_texture trees.rgba\n",
+     nullptr, "",
+     [](const SimSettings& s) {
+         EXPECT_EQ(s.fullscreen, 1);
+         EXPECT_EQ(s.training_mode, 1);
+         EXPECT_EQ(s.radio_type, 4);
+         EXPECT_EQ(s.radio_style, 1);
+         EXPECT_EQ(s.zoom_control, 2);
+         EXPECT_EQ(s.extend_base, 1);
+         EXPECT_EQ(s.shading, 2);
+         EXPECT_EQ(s.use_textures, 1);
+         EXPECT_EQ(s.use_mipmaps, 0);
+         EXPECT_EQ(s.input_method, 5);
+         EXPECT_EQ(s.sky_texture, "clouds.raw");
+         EXPECT_EQ(s.decid_texture, "trees.rgba");
+     }},
+    {"CapeCodWindFromTheSeaIsSloping", "location CAPE_COD\nwind_direction 0\n", nullptr, "Sloping.\n",
+     [](const SimSettings& s) {
+         EXPECT_EQ(s.wind_direction, 270.0f);
+         EXPECT_EQ(s.dynamic_soaring, 0);
+     }},
+    {"CapeCodOffNormalSloping", "location CAPE_COD\nwind_direction 10\n", nullptr,
+     "Off normal winds not supported yet.\nSloping.\n",
+     [](const SimSettings& s) {
+         EXPECT_EQ(s.wind_direction, 280.0f);
+         EXPECT_EQ(s.dynamic_soaring, 0);
+     }},
+    {"CapeCodWindFromTheLandIsDynamicSoaring", "location CAPE_COD\nwind_direction 180\n", nullptr,
+     "Dynamic soaring.\n",
+     [](const SimSettings& s) {
+         EXPECT_EQ(s.wind_direction, 90.0f);
+         EXPECT_EQ(s.dynamic_soaring, 1);
+     }},
+    {"CapeCodOffNormalDynamicSoaring", "location CAPE_COD\nwind_direction 120\n", nullptr,
+     "Off normal winds not supported yet.\nDynamic soaring.\n",
+     [](const SimSettings& s) {
+         EXPECT_EQ(s.wind_direction, 90.0f);
+         EXPECT_EQ(s.dynamic_soaring, 1);
+     }},
+    {"CapeCodNinetyEitherSideIsDynamicSoaring", "location CAPE_COD\nwind_direction 90\n", nullptr,
+     "Off normal winds not supported yet.\nDynamic soaring.\n",
+     [](const SimSettings& s) { EXPECT_EQ(s.dynamic_soaring, 1); }},
+    {"DavisRotatesSilently", "location DAVIS\nwind_direction 0\n", nullptr, "",
+     [](const SimSettings& s) {
+         EXPECT_EQ(s.wind_direction, 270.0f);
+         EXPECT_EQ(s.dynamic_soaring, 0);
+     }},
+    {"LocationAfterWindDirectionDoesNotApplyTheRule", "wind_direction 180\nlocation CAPE_COD\n", nullptr, "",
+     [](const SimSettings& s) { EXPECT_EQ(s.wind_direction, 90.0f); EXPECT_EQ(s.dynamic_soaring, 0); }},
+    {"PromptsReadTypedAnswers",
+     "interactive_mode TRUE\nlocation CAPE_COD\nwind_velocity 20\nwind_direction 0\n", "35 180\n",
+     "Which wind velocity today (20-50 feet/sec) ?Which direction, 0 is perpendicular from the sea (degres) ?"
+     "Dynamic soaring.\n",
+     [](const SimSettings& s) {
+         EXPECT_EQ(s.wind_velocity, 35.0f);
+         EXPECT_EQ(s.wind_direction, 90.0f);
+         EXPECT_EQ(s.dynamic_soaring, 1);
+     }},
+    {"UnreadableAnswersKeepTheFileValues",
+     "interactive_mode TRUE\nlocation DAVIS\nwind_velocity 20\nwind_direction 10\n", "fast",
+     "Which wind velocity today (20-50 feet/sec) ?Which direction, 0 is perpendicular from the sea (degres) ?",
+     [](const SimSettings& s) {
+         EXPECT_EQ(s.wind_velocity, 20.0f);
+         EXPECT_EQ(s.wind_direction, 280.0f);
+     }},
+    {"PromptsOnlyAfterInteractiveMode", "wind_velocity 20\ninteractive_mode TRUE\n", "35\n", "",
+     [](const SimSettings& s) { EXPECT_EQ(s.wind_velocity, 20.0f); }},
+};
+
+class SettingsFile : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsFile, ReadsAsSpecified) {
+    const SettingsCase& c = GetParam();
+    reset_all_state();
+    TempDir dir;
+    dir.write("f3f.cfg", c.file);
+    std::FILE* answers = nullptr;
+    if (c.answers) {
+        dir.write("answers", c.answers);
+        answers = std::fopen(dir.file("answers").c_str(), "r");
+        console_input = answers;
+    }
+    const std::string output = capture_stdout([] { EXPECT_EQ(read_config_file("f3f.cfg"), 0); });
+    if (answers) std::fclose(answers);
+    EXPECT_EQ(output, with_success(c.expected_output));
+    c.check(sim_settings);
+    console_input = stdin;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
+
+TEST(SettingsFileErrors, LongWordsAreReadWhole) {
+    reset_all_state();
+    TempDir dir;
+    const std::string name(5000, 'w');
+    dir.write("f3f.cfg", "sky_texture " + name + " long name\n" + std::string(3000, 'x') + "\ndt 0.01\n");
+    capture_stdout([] { read_config_file("f3f.cfg"); });
+    EXPECT_EQ(sim_settings.sky_texture, name);
+    EXPECT_FLOAT_EQ(sim_settings.dt, 0.01f);
+}
+
+TEST(SettingsFileErrors, MissingFileEndsWithStatusOne) {
+    reset_all_state();
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);  // the message goes to standard output; let the death test see it
+            read_config_file("f3f.cfg");
+        },
+        testing::ExitedWithCode(1), "^Unable to open Aerolark-f3f configuration file f3f.cfg\n$");
+}
+
+TEST(SettingsFileErrors, DirectoryInPlaceOfTheFileIsUnreadable) {
+    reset_all_state();
+    TempDir dir;
+    ASSERT_EQ(std::system("mkdir f3f.cfg"), 0);
+    EXPECT_EXIT({ dup2(2, 1); read_config_file("f3f.cfg"); }, testing::ExitedWithCode(1),
+                "Unable to open Aerolark-f3f configuration file f3f.cfg");
+}
+
+TEST(SettingsFileErrors, ShippedFileReadsEveryKey) {
+    reset_all_state();
+    TempDir dir;
+    const std::string output = capture_stdout([] { read_config_file(source_path("data/f3f.cfg").c_str()); });
+    EXPECT_EQ(output, "Sloping.\nRead in Aerolark configuration file sucessfully.\n");
+    const SimSettings& s = sim_settings;
+    EXPECT_EQ(s.location, 3);
+    EXPECT_EQ(s.input_method, 2);
+    EXPECT_EQ(s.interactive_mode, 0);
+    EXPECT_EQ(s.use_textures, 1);
+    EXPECT_EQ(s.wind_direction, 270.0f);
+    EXPECT_GT(s.dt, 0.0f);
+    EXPECT_EQ(s.x_resolution, 1024);
+    for (const std::string* name : {&s.sky_texture, &s.ground_texture, &s.grass_texture, &s.grasss_texture,
+                                    &s.grasst_texture, &s.eastern_view, &s.netrees_tex, &s.dirt_texture,
+                                    &s.water_texture, &s.beachsand_texture, &s.scrub_texture,
+                                    &s.scrubedge_texture, &s.south_texture, &s.hilledge_texture,
+                                    &s.waves_texture, &s.sand_texture, &s.outhouse_tex, &s.freq_texture,
+                                    &s.pine_texture, &s.decid_texture})
+        EXPECT_FALSE(name->empty());
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// f3f-sim: the simulator without a window. Reads f3f.cfg and the aircraft file from the working
+// directory like the program, runs the same start-up and idle calls on a simulated clock and
+// flies for a given simulated time.
+//
+//   f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/headless.h"
+#include "fdm/generic.h"
+#include "input/controls.h"
+
+namespace {
+
+struct ControlRow {
+    double t;
+    float elevator, aileron, rudder, throttle;
+};
+
+[[noreturn]] void usage(const char* problem) {
+    std::fprintf(stderr, "f3f-sim: %s\n", problem);
+    std::fprintf(stderr,
+                 "usage: f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]\n");
+    std::exit(2);
+}
+
+bool parse_number(const char* text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(value);
+}
+
+std::vector<ControlRow> read_controls(const char* path) {
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) {
+        std::fprintf(stderr, "f3f-sim: cannot open the controls file %s\n", path);
+        std::exit(2);
+    }
+    std::vector<ControlRow> rows;
+    char line[512];
+    int number = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        ++number;
+        ControlRow r;
+        if (std::sscanf(line, " %lf , %f , %f , %f , %f", &r.t, &r.elevator, &r.aileron, &r.rudder,
+                        &r.throttle) == 5) {
+            rows.push_back(r);
+        } else if (number > 1 && std::strspn(line, " \t\r\n") != std::strlen(line)) {
+            std::fprintf(stderr, "f3f-sim: %s line %d is not t,elevator,aileron,rudder,throttle\n", path, number);
+            std::exit(2);
+        }
+    }
+    std::fclose(f);
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 60.0;
+    double frame_ms = 10.0;
+    const char* controls_path = nullptr;
+    const char* trace_path = nullptr;
+    std::vector<char*> positional = {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) usage((std::string(name) + " needs a value").c_str());
+            return argv[++i];
+        };
+        if (arg == "--seconds") {
+            if (!parse_number(value("--seconds"), seconds) || seconds < 0) usage("--seconds takes a number of seconds >= 0");
+        } else if (arg == "--frame-ms") {
+            if (!parse_number(value("--frame-ms"), frame_ms) || frame_ms < 1 || frame_ms != std::floor(frame_ms))
+                usage("--frame-ms takes a whole number of milliseconds >= 1");
+        } else if (arg == "--controls") {
+            controls_path = value("--controls");
+        } else if (arg == "--trace") {
+            trace_path = value("--trace");
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            usage(("unknown option " + arg).c_str());
+        } else {
+            positional.push_back(argv[i]);
+        }
+    }
+    if (positional.size() > 2) usage("only one aircraft file may be given");
+    const std::vector<ControlRow> controls = controls_path ? read_controls(controls_path) : std::vector<ControlRow>();
+
+    std::FILE* trace = nullptr;
+    if (trace_path) {
+        trace = std::fopen(trace_path, "w");
+        if (!trace) {
+            std::fprintf(stderr, "f3f-sim: cannot write the trace file %s\n", trace_path);
+            return 2;
+        }
+        std::fprintf(trace, "t,x,y,z,airspeed,alpha,beta,phi,theta,psi,ground_speed,track_angle\n");
+    }
+
+    headless_start(static_cast<int>(positional.size()), positional.data());
+    const int frame = static_cast<int>(frame_ms);
+    const long frames = std::lround(seconds * 1000.0 / frame);
+    std::size_t next_row = 0;
+    for (long n = 0; n < frames; ++n) {
+        const double t = headless_time_s();
+        while (next_row < controls.size() && controls[next_row].t <= t + 1e-9) {
+            const ControlRow& r = controls[next_row++];
+            pilot_controls.elevator = r.elevator;
+            pilot_controls.aileron = r.aileron;
+            pilot_controls.rudder = r.rudder;
+            pilot_controls.throttle = r.throttle;
+        }
+        headless_frame(frame);
+        if (trace) {
+            const Generic& g = generic_;
+            std::fprintf(trace, "%.3f,%.4f,%.4f,%.4f,%.4f,%.6f,%.6f,%.6f,%.6f,%.6f,%.4f,%.6f\n", headless_time_s(),
+                         g.field_position_v[0], g.field_position_v[1], g.field_position_v[2], g.airspeed, g.alpha,
+                         g.beta, g.euler_angles_v[0], g.euler_angles_v[1], g.euler_angles_v[2], g.ground_speed,
+                         g.track_angle);
+        }
+    }
+    if (trace && std::fclose(trace) != 0) {
+        std::fprintf(stderr, "f3f-sim: cannot write the trace file %s\n", trace_path);
+        return 1;
+    }
+    std::fflush(stdout);
+    return 0;
+}
