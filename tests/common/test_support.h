@@ -25,6 +25,9 @@ void reset_all_state();
 template <typename F>
 std::string capture_stdout(F fn);
 
+// The whole content of a file (empty when it cannot be read).
+std::string read_text_file(const std::string& path);
+
 // The project's source folder and run folder.
 std::string source_path(const std::string& relative);
 std::string run_path(const std::string& relative);

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Under X: the program opens its window with the title of the site and ends with status 0 on
+# Esc; a missing f3f.cfg ends it with its message and status 1 before any window opens.
+set -u
+run_dir="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$run_dir"/f3f "$run_dir"/k2-f3f.air "$run_dir"/f3f.cfg "$work"/
+cp "$run_dir"/*.rgba "$run_dir"/*.raw "$work"/ 2>/dev/null
+cd "$work"
+failed=0
+
+check_title() {
+    local expected="$1"
+    ./f3f >out.txt 2>&1 &
+    local pid=$!
+    local window=""
+    for _ in $(seq 1 100); do
+        window=$(xdotool search --name "$expected" 2>/dev/null | head -n 1)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    if [ -z "$window" ]; then
+        echo "FAIL: no window titled '$expected'"; cat out.txt; kill $pid; failed=1; return
+    fi
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key --window "$window" Escape
+    local status=124
+    for _ in $(seq 1 50); do
+        if ! kill -0 $pid 2>/dev/null; then wait $pid; status=$?; break; fi
+        sleep 0.1
+    done
+    if [ $status -ne 0 ]; then
+        echo "FAIL: Esc ended '$expected' with status $status"; kill $pid 2>/dev/null; failed=1
+    else
+        echo "ok: window '$expected', Esc exits 0"
+    fi
+}
+
+check_title "Aerolark-f3f v1.3: F3F Simulator"
+sed -i 's/^location CAPE_COD/location DAVIS/' f3f.cfg
+check_title "Aerolark: Kestrelmoor RC Flight Simulator, Davis Field, Zazorad, Vururovovizud"
+
+rm f3f.cfg
+./f3f >out.txt 2>&1
+status=$?
+if [ $status -ne 1 ] || [ "$(cat out.txt)" != "Unable to open Aerolark-f3f configuration file f3f.cfg" ]; then
+    echo "FAIL: missing f3f.cfg gave status $status and: $(cat out.txt)"; failed=1
+else
+    echo "ok: missing f3f.cfg"
+fi
+exit $failed

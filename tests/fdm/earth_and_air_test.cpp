@@ -1,0 +1,103 @@
+// Geodesy, gravity and the atmosphere table.
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "fdm/atmosphere.h"
+#include "fdm/geodesy.h"
+
+namespace {
+
+TEST(Geodesy, RoundTripKeepsLatitudeAndAltitude) {
+    // Columns: geodetic latitude (rad), altitude (ft).
+    const double cases[][2] = {{0.0, 0.0}, {2.0e-6, 100.0}, {0.7, 5000.0}, {-1.2, 30000.0}, {1.5, -100.0}};
+    for (const auto& c : cases) {
+        double sea_level_radius, lat_gc, lat, alt, radius2;
+        geodetic_to_geocentric(c[0], c[1], &sea_level_radius, &lat_gc);
+        geocentric_to_geodetic(lat_gc, sea_level_radius + c[1], &lat, &alt, &radius2);
+        // The closed-form conversions are approximations: within 0.1 ft and 3e-7 rad up to
+        // 30 000 ft at any latitude, and far closer near the equator where the sites lie.
+        const double scale = std::fabs(c[0]) < 1e-3 ? 1e-3 : 1.0;
+        EXPECT_NEAR(lat, c[0], 3e-7 * scale) << c[0];
+        EXPECT_NEAR(alt, c[1], 0.1 * scale) << c[0];
+        EXPECT_NEAR(radius2, sea_level_radius, 0.05 * scale) << c[0];
+    }
+}
+
+TEST(Geodesy, EquatorSeaLevelRadiusIsTheEquatorialRadius) {
+    double sea_level_radius, lat_gc;
+    geodetic_to_geocentric(0.0, 0.0, &sea_level_radius, &lat_gc);
+    EXPECT_DOUBLE_EQ(sea_level_radius, equatorial_radius);
+    EXPECT_DOUBLE_EQ(lat_gc, 0.0);
+}
+
+TEST(Geodesy, WithinAnArcSecondOfAPoleAltitudeIsFromThePolarRadius) {
+    double lat, alt, slr;
+    const double near_pole = 1.5707963267948966 - 1e-6;
+    geocentric_to_geodetic(near_pole, polar_radius + 250.0, &lat, &alt, &slr);
+    EXPECT_EQ(lat, near_pole);
+    EXPECT_NEAR(alt, 250.0, 1e-6);
+    EXPECT_EQ(slr, polar_radius);
+    geocentric_to_geodetic(-near_pole, polar_radius, &lat, &alt, &slr);
+    EXPECT_EQ(lat, -near_pole);
+}
+
+TEST(Gravity, SeaLevelAtTheEquator) {
+    double g;
+    gravity_model(equatorial_radius, 0.0, &g);
+    EXPECT_NEAR(g, 32.1988, 5e-4);
+    double g_high;
+    gravity_model(equatorial_radius + 10000.0, 0.0, &g_high);
+    EXPECT_LT(g_high, g);  // weaker with height
+}
+
+double density_at(double altitude) {
+    double ratio;
+    atmosphere_lookup(altitude, &ratio);
+    return ratio * reference_density;
+}
+
+TEST(Atmosphere, ListedRowsAreBinding) {
+    // Columns: row, density (slug/ft³).
+    const double listed[][2] = {{0, 0.00237701},  {1, 0.00224098},  {2, 0.00211099}, {3, 0.00198684},
+                                {5, 0.00175537},  {10, 0.00126649}, {18, 0.0007086}, {30, 0.000223765},
+                                {50, 3.2696e-05}, {100, 5.1932e-07}, {120, 1.0827e-07}};
+    for (const auto& row : listed) {
+        const AtmosphereRow& r = atmosphere_table[int(row[0])];
+        EXPECT_EQ(r.altitude, 2000.0 * row[0]);
+        EXPECT_EQ(r.density, row[1]) << "row " << row[0];
+    }
+}
+
+TEST(Atmosphere, DensitiesFallSmoothlyAndFollowTheSplineRule) {
+    const double h = 2000.0;
+    for (int i = 1; i < atmosphere_row_count; ++i) {
+        EXPECT_LT(atmosphere_table[i].density, atmosphere_table[i - 1].density) << "row " << i;
+    }
+    // Smooth: the ratio of neighbouring densities changes slowly (no step between model rows and
+    // listed rows); the tropopause kink at 36 089 ft is the largest change.
+    for (int i = 1; i + 1 < atmosphere_row_count; ++i) {
+        const double r1 = std::log(atmosphere_table[i].density / atmosphere_table[i - 1].density);
+        const double r2 = std::log(atmosphere_table[i + 1].density / atmosphere_table[i].density);
+        EXPECT_NEAR(r1, r2, 0.02) << "row " << i;
+    }
+    EXPECT_EQ(atmosphere_table[0].second_derivative, 0.0);
+    EXPECT_EQ(atmosphere_table[120].second_derivative, 0.0);
+    for (int i = 1; i + 1 < atmosphere_row_count; ++i) {
+        const AtmosphereRow* t = atmosphere_table;
+        const double lhs = t[i - 1].second_derivative + 4 * t[i].second_derivative + t[i + 1].second_derivative;
+        const double rhs = 6 * (t[i + 1].density - 2 * t[i].density + t[i - 1].density) / (h * h);
+        EXPECT_NEAR(lhs, rhs, 1e-9 * std::fabs(rhs) + 1e-22) << "row " << i;
+    }
+}
+
+TEST(Atmosphere, LookupAtTheTellingAltitudes) {
+    EXPECT_NEAR(density_at(0.0), 0.00237701, 1e-13);
+    // Between rows 0 and 1 the spline gives about 0.0023085 slug/ft³.
+    EXPECT_NEAR(density_at(1000.0), 0.0023085, 2e-7);
+    EXPECT_NEAR(density_at(-500.0), 0.00237701, 1e-13);
+    EXPECT_NEAR(density_at(240000.0), 1.0827e-07, 1e-15);
+    EXPECT_NEAR(density_at(1e9), 1.0827e-07, 1e-15);
+    EXPECT_NEAR(density_at(60000.0), 0.000223765, 1e-12);
+}
+
+}  // namespace
