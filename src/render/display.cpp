@@ -13,6 +13,8 @@
 #include "render/text.h"
 #include "settings/settings.h"
 
+void (*show_frame)() = glutSwapBuffers;
+
 namespace {
 // The last usable viewing direction, kept for a frame in which the glider is at the eye.
 double last_look[3] = {1.0, 0.0, 0.0};
@@ -106,5 +108,5 @@ void display_callback() {
     glPopMatrix();
     draw_frame_texts();
     glFlush();
-    glutSwapBuffers();
+    show_frame();
 }

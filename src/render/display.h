@@ -2,6 +2,8 @@
 #pragma once
 
 void display_callback();
+// Shows the finished frame (the toolkit's buffer swap; drawing tests read the frame first).
+extern void (*show_frame)();
 // Viewport and perspective for the window size and field of view; a zero-sized window keeps
 // the last projection.
 void update_projection();

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "aircraft/aircraft_file.h"
+#include "app/idle_loop.h"
+#include "app/keys.h"
+#include "app/recording.h"
+#include "common/test_support.h"
+#include "f3f/f3f_run.h"
+#include "fdm/flight_model.h"
+#include "fdm/generic.h"
+#include "input/controls.h"
+#include "settings/settings.h"
+
+namespace {
+
+void flying_at_davis() {
+    reset_all_state();
+    capture_stdout([] { read_airplane_file(source_path("data/k2-f3f.air").c_str()); });
+    sim_settings.location = DAVIS;
+    sim_settings.dt = 0.005f;
+    sim_settings.wind_direction = 270.0f;
+    aircraft_data.initial_altitude = 300.0f;
+    reset_flight();
+    reset_f3f_run();
+    run_idle_frame(0);
+    for (int t = 10; t <= 3000; t += 10) run_idle_frame(t);  // three seconds of flight
+}
+
+TEST(Keys, KeyboardZoomStopsAtItsLimits) {
+    reset_all_state();
+    sim_settings.zoom_control = ZOOM_KEYBOARD;
+    sim_settings.field_of_view = 35.0f;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(apply_key('+'), KEY_PROJECTION_CHANGED);
+    EXPECT_EQ(sim_settings.field_of_view, 5.0f);
+    sim_settings.field_of_view = 50.0f;
+    apply_key('-');
+    apply_key('-');
+    EXPECT_EQ(sim_settings.field_of_view, 55.0f);
+}
+
+TEST(Keys, ZoomKeysDoNothingWithMouseZoom) {
+    reset_all_state();
+    sim_settings.zoom_control = ZOOM_MOUSE;
+    sim_settings.field_of_view = 20.0f;
+    EXPECT_EQ(apply_key('+'), KEY_NOTHING);
+    EXPECT_EQ(apply_key('-'), KEY_NOTHING);
+    EXPECT_EQ(sim_settings.field_of_view, 20.0f);
+}
+
+TEST(Keys, MouseZoomFollowsTheVerticalPointer) {
+    reset_all_state();
+    sim_settings.zoom_control = ZOOM_MOUSE;
+    window_width = 800;
+    window_height = 600;
+    // Columns: pointer y, expected field of view (degrees).
+    const float cases[][2] = {{300, 35}, {0, 5}, {600, 65}, {150, 20}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(apply_pointer(100, int(c[0])));
+        EXPECT_FLOAT_EQ(sim_settings.field_of_view, c[1]);
+    }
+    window_height = 0;  // a minimised window keeps the last view
+    EXPECT_FALSE(apply_pointer(100, 10));
+    EXPECT_FLOAT_EQ(sim_settings.field_of_view, 20.0f);
+}
+
+TEST(Keys, MouseStickWaitsForTheClockAfterAPause) {
+    reset_all_state();
+    sim_settings.input_method = INPUT_MOUSE;
+    window_width = 800;
+    window_height = 600;
+    restart_clock = 1;
+    apply_pointer(0, 0);
+    EXPECT_EQ(pilot_controls.elevator, 0.0f);
+    restart_clock = 0;
+    apply_pointer(0, 0);
+    EXPECT_FLOAT_EQ(pilot_controls.elevator, 0.5f);
+    EXPECT_FLOAT_EQ(pilot_controls.aileron, -0.5f);
+}
+
+TEST(Keys, ResetPutsTheGliderBackAndRebasesTheClock) {
+    flying_at_davis();
+    const double start_y = 20.93;
+    ASSERT_GT(generic_.field_position_v[1], start_y + 50.0);
+    record_position = 40;
+    replay_position = 7;
+    start_from_ground = 0;
+    for (int key : {'R', 'r'}) {
+        apply_key(key);
+        EXPECT_NEAR(generic_.field_position_v[1], start_y, 0.01);
+        EXPECT_NEAR(generic_.field_position_v[2], 300.0, 1e-6);
+        EXPECT_EQ(restart_clock, 1);
+        EXPECT_EQ(start_from_ground, 1);
+        EXPECT_EQ(record_position, 0);
+        EXPECT_EQ(replay_position, 0);
+    }
+}
+
+TEST(Keys, RestartOfTheRunKeepsTheGliderWhereItIs) {
+    flying_at_davis();
+    run_armed = 1;
+    const double y = generic_.field_position_v[1];
+    apply_key('F');
+    EXPECT_EQ(generic_.field_position_v[1], y);
+    EXPECT_EQ(restart_clock, 0);
+    EXPECT_EQ(start_from_ground, 0);
+    EXPECT_EQ(run_armed, 0);
+}
+
+TEST(Keys, TrainingModeTogglesOnlyWithLowerCaseT) {
+    reset_all_state();
+    apply_key('t');
+    EXPECT_EQ(sim_settings.training_mode, 1);
+    apply_key('T');
+    EXPECT_EQ(sim_settings.training_mode, 1);
+    apply_key('t');
+    EXPECT_EQ(sim_settings.training_mode, 0);
+}
+
+TEST(Keys, PilotStepsAlongTheSlopeAndOnlyLowBitsCount) {
+    reset_all_state();
+    apply_key('8');
+    apply_key('8');
+    apply_key('2');
+    EXPECT_EQ(sim_settings.rc_pilot_pos, 2.0f);
+    EXPECT_EQ(apply_key(27 + 256), KEY_QUIT);
+    EXPECT_EQ(apply_key('x'), KEY_NOTHING);
+}
+
+}  // namespace

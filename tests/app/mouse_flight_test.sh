@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Under X: the pointer is the stick. Pushing it to the top of the window pitches the glider
+# down (it speeds up); to the right it banks and turns (the track changes). Read from the
+# flight log, which carries height, ground speed and track every frame.
+set -u
+run_dir="$1"
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+cp "$run_dir"/f3f "$run_dir"/f3f.cfg "$work"/
+cd "$work"
+sed -i -e 's/^location CAPE_COD/location DAVIS/' -e 's/^flight_record_mode FALSE/flight_record_mode TRUE/' \
+       -e 's/^use_textures TRUE/use_textures FALSE/' -e 's/^wind_velocity 30/wind_velocity 0/' f3f.cfg
+{ cat "$run_dir"/k2-f3f.air; echo "initial_altitude 1500 high above the field"; echo "initial_velocity 50 trim"; } > k2-f3f.air
+
+./f3f >out.txt 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 1 100); do
+    window=$(xdotool search --name "Davis Field" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "FAIL: no window"; cat out.txt; exit 1; }
+
+speed() { tail -n 1 flight.txt | awk '{print $2}'; }
+track() { tail -n 1 flight.txt | awk '{print $3}'; }
+
+xdotool mousemove --window "$window" 512 384   # centre: neutral stick
+sleep 2
+v_neutral=$(speed); d_neutral=$(track)
+xdotool mousemove --window "$window" 512 320   # pointer up: elevator about +0.08, nose down
+sleep 2
+v_pushed=$(speed)
+xdotool mousemove --window "$window" 700 384   # pointer right: aileron about +0.18, right bank
+sleep 2
+d_turned=$(track)
+xdotool key --window "$window" Escape
+wait $pid
+status=$?
+
+echo "neutral: speed $v_neutral track $d_neutral; pushed: speed $v_pushed; turned: track $d_turned"
+failed=0
+awk -v a="$v_neutral" -v b="$v_pushed" 'BEGIN { exit !(b > a + 5) }' || { echo "FAIL: pushing did not speed the glider up"; failed=1; }
+awk -v a="$d_neutral" -v b="$d_turned" 'BEGIN { d = b - a; if (d < 0) d = -d; exit !(d > 0.3) }' || { echo "FAIL: the right stick did not turn the glider"; failed=1; }
+[ $status -eq 0 ] || { echo "FAIL: Esc gave status $status"; failed=1; }
+exit $failed
