@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <string>
+
+#include "common/test_support.h"
+#include "f3f/f3f_run.h"
+#include "fdm/generic.h"
+#include "platform/clock.h"
+#include "settings/settings.h"
+
+namespace {
+
+// The run on a settable clock: the glider's x and y are set by hand, one frame at a time.
+class F3fRun : public testing::Test {
+protected:
+    void SetUp() override { begin(1); }
+    void begin(int start_side, long start_of_day_ms = 12L * 3600 * 1000) {
+        reset_all_state();
+        use_simulated_clock(start_of_day_ms);
+        sim_settings.start_side = start_side;
+        reset_f3f_run();
+    }
+    // Moves the glider at the clock time t_ms (since the reset) and runs one frame's logic.
+    std::string frame(long t_ms, double x, double y = 10.0) {
+        set_simulated_clock(t_ms);
+        generic_.field_position_v[0] = x;
+        generic_.field_position_v[1] = y;
+        return capture_stdout([] {
+            update_f3f();
+            update_f3f_texts();
+        });
+    }
+    // Out through the start base and back in at t_ms.
+    void start_run(long t_ms, int side = 1) {
+        const double out = side == 1 ? 200.0 : -200.0;
+        frame(t_ms > 1000 ? t_ms - 1000 : 0, out);
+        frame(t_ms, 0.0);
+    }
+    // Legs flown every leg_ms from the start at t0_ms.
+    std::string fly_legs(int legs, long t0_ms, long leg_ms, int side = 1) {
+        std::string output;
+        double far = side == 1 ? -200.0 : 200.0;
+        for (int k = 1; k <= legs; ++k) {
+            output += frame(t0_ms + k * leg_ms, far);
+            far = -far;
+        }
+        return output;
+    }
+    TempDir dir;
+};
+
+TEST_F(F3fRun, EnteringWithinTheWindowStartsTheClockThen) {
+    frame(500, 200.0);
+    EXPECT_EQ(run_armed, 1);
+    EXPECT_EQ(run_started, 0);
+    frame(12000, 100.0);
+    EXPECT_EQ(run_started, 1);
+    EXPECT_EQ(run_time_ms, 0);
+    EXPECT_STREQ(f3f_status_text, "---  LAP: 0  ---  Time: 0.00  ---  Penalty: 0  ---");
+}
+
+TEST_F(F3fRun, EnteringAfterTheWindowCountsFromItsEnd) {
+    frame(500, 200.0);
+    frame(45000, 100.0);
+    EXPECT_EQ(run_time_ms, 15000);
+    EXPECT_STREQ(f3f_status_text, "---  LAP: 0  ---  Time: 15.00  ---  Penalty: 0  ---");
+    frame(46000, 100.0);
+    EXPECT_STREQ(f3f_clock_text, " [Time: 16.00]");
+}
+
+TEST_F(F3fRun, NoStartWithoutLeavingThroughTheStartBase) {
+    for (int i = 0; i < 6; ++i) {
+        frame(1000 * i, -200.0);
+        frame(1000 * i + 500, 0.0);
+    }
+    EXPECT_EQ(run_armed, 0);
+    EXPECT_EQ(run_started, 0);
+    frame(7000, 164.0);  // exactly at the base is not outside
+    EXPECT_EQ(run_armed, 0);
+}
+
+TEST_F(F3fRun, LegsAlternateBetweenTheBasesForEitherStartSide) {
+    for (int side : {1, 0}) {
+        begin(side);
+        start_run(5000, side);
+        const double first_far = side == 1 ? -200.0 : 200.0;
+        frame(6000, -first_far);  // the start base again: not the next leg
+        EXPECT_EQ(leg_count, 0);
+        frame(8000, first_far);
+        EXPECT_EQ(leg_count, 1);
+        frame(9000, first_far);  // still beyond the same base: no new leg
+        EXPECT_EQ(leg_count, 1);
+        frame(11000, -first_far);
+        EXPECT_EQ(leg_count, 2);
+    }
+}
+
+TEST_F(F3fRun, EachCrossingOfTheSafetyLineIsOnePenalty) {
+    start_run(5000);
+    frame(5100, 0.0, 10.0);   // at the reset the glider counted as behind: back in front now
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 5; ++j) frame(6000 + 1000 * i + 100 * j, 0.0, -5.0);  // staying behind costs nothing
+        frame(6600 + 1000 * i, 0.0, 0.0);  // y = 0 counts as in front
+    }
+    EXPECT_EQ(penalty_count, 3);
+}
+
+TEST_F(F3fRun, AlreadyBehindTheLineAtTheStartIsNotPenalised) {
+    start_run(5000);
+    frame(5500, 0.0, -3.0);
+    EXPECT_EQ(penalty_count, 0);
+    frame(6000, 0.0, 3.0);
+    frame(6500, 0.0, -3.0);
+    EXPECT_EQ(penalty_count, 1);
+}
+
+TEST_F(F3fRun, CountDownTexts) {
+    // Columns: ms since the reset, expected status text.
+    const struct {
+        long t;
+        const char* text;
+    } cases[] = {{0, ">>> Start on the left pylon, still -30.00 s <<<"},
+                 {10, ">>> Start on the left pylon, still -29.99 s <<<"},
+                 {17660, ">>> Start on the left pylon, still -12.34 s <<<"},
+                 {17950, ">>> Start on the left pylon, still -12.05 s <<<"},
+                 {30000, ">>> Start on the left pylon, still 0.00 s <<<"},
+                 {41000, ">>> Start on the left pylon, still 0.00 s <<<"}};
+    for (const auto& c : cases) {
+        frame(c.t, 0.0);
+        EXPECT_STREQ(f3f_status_text, c.text) << c.t;
+    }
+    begin(0);
+    frame(0, 0.0);
+    EXPECT_STREQ(f3f_status_text, ">>> Start on the right pylon, still -30.00 s <<<");
+}
+
+TEST_F(F3fRun, FinishedRunPrintsItsLegsAndAppendsTheScoreLine) {
+    dir.write(score_file_name, "an earlier line\n");
+    start_run(5000);
+    frame(5100, 0.0, 10.0);
+    frame(5200, 0.0, -1.0);
+    frame(5300, 0.0, 1.0);
+    frame(5400, 0.0, -1.0);
+    frame(5500, 0.0, 1.0);
+    const std::string output = fly_legs(10, 5000, 3505);
+    EXPECT_EQ(run_finished, 1);
+    EXPECT_EQ(final_time_ms, 35050);
+    std::string expected_legs;
+    for (int k = 1; k <= 10; ++k) expected_legs += "Base: " + std::to_string(k) + ", time: 3.50\n";
+    EXPECT_NE(output.find(expected_legs), std::string::npos);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 10);  // a bell per leg
+    EXPECT_EQ(dir.read(score_file_name), "an earlier line\n01/01/25, 12:00:40, Run: 35.05s, penalty 2, Start from ground\n");
+    EXPECT_STREQ(f3f_status_text, "---  YOUR SCORE : 35.05 s PENALTIES : 2 ---");
+}
+
+TEST_F(F3fRun, ShortRunFromAltitudeIsPaddedToTwoCharacters) {
+    start_from_ground = 0;
+    start_run(5000);
+    fly_legs(10, 5000, 940);
+    EXPECT_EQ(dir.read(score_file_name), "01/01/25, 12:00:14, Run:  9.40s, penalty 0, Start from altitude\n");
+}
+
+TEST_F(F3fRun, CrossingsAfterTheTenthLegAreIgnored) {
+    start_run(5000);
+    fly_legs(10, 5000, 2000);
+    const int final_time = final_time_ms;
+    fly_legs(6, 30000, 2000);
+    EXPECT_EQ(leg_count, 10);
+    EXPECT_EQ(final_time_ms, final_time);
+    const std::string scores = dir.read(score_file_name);
+    EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 1);
+}
+
+TEST_F(F3fRun, RunAcrossMidnightKeepsItsTimes) {
+    begin(1, 24L * 3600 * 1000 - 20000);  // 23:59:40 UTC at the reset
+    start_run(5000);
+    const std::string output = fly_legs(10, 5000, 3000);
+    EXPECT_EQ(final_time_ms, 30000);
+    EXPECT_NE(output.find("Base: 10, time: 3.00\n"), std::string::npos);
+}
+
+}  // namespace
