@@ -1,0 +1,83 @@
+// The sites as the pilot sees them: sky, sea, beach, slope, hilltop, base markers at CAPE_COD,
+// the field at DAVIS, with textures off and on.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "common/test_support.h"
+#include "fdm/generic.h"
+#include "render/render_support.h"
+#include "settings/settings.h"
+
+namespace {
+
+void site(int location, int textures) {
+    reset_all_state();
+    capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
+    sim_settings.location = location;
+    sim_settings.use_textures = textures;
+    prepare_scene();
+}
+
+// Puts the glider (field frame, ft) where the camera must look.
+void look_at(double x, double y, double z) {
+    generic_.field_position_v[0] = x;
+    generic_.field_position_v[1] = y;
+    generic_.field_position_v[2] = z;
+}
+
+std::string shot_name(const char* what, int textures) {
+    return std::string(what) + (textures ? "_textured" : "_plain") + ".ppm";
+}
+
+bool bluish(const Rgb& c) { return c.b > c.r + 20 && c.b > 100; }
+
+TEST(Scenery, SeaCliffSeenFromTheHilltop) {
+    for (int textures : {0, 1}) {
+        site(CAPE_COD, textures);
+        const int w = test_window_width, h = test_window_height;
+        look_at(0.0, 600.0, 40.0);  // out to sea, a little below the eye: sky above the sea
+        const Frame f = draw_frame();
+        f.save_ppm(shot_name("cape_cod_sea", textures));
+        EXPECT_TRUE(bluish(f.at(w / 2, h - 5))) << "sky at the top " << textures;
+        EXPECT_GT(f.at(w / 2, h - 5).b, f.at(w / 2, h / 2 - 60).b) << "the sky is brighter than the sea";
+        // Looking down the slope: the sea beyond the surf, the beach at the foot of the picture.
+        look_at(0.0, 120.0, 40.0);
+        const Frame down = draw_frame();
+        down.save_ppm(shot_name("cape_cod_slope", textures));
+        const Rgb sea = down.at(w / 2, h - 100);
+        EXPECT_TRUE(bluish(sea)) << "sea " << sea.r << " " << sea.g << " " << sea.b << " textures " << textures;
+        const Rgb beach = down.at(w / 2, 3);
+        EXPECT_FALSE(bluish(beach)) << "beach " << beach.r << " " << beach.g << " " << beach.b;
+        EXPECT_GT(beach.r, beach.b) << "sand is warm";
+    }
+}
+
+TEST(Scenery, SeaCliffBaseMarkersStandAtTheBases) {
+    for (int textures : {0, 1}) {
+        site(CAPE_COD, textures);
+        look_at(164.0, 0.0, 102.0);  // the marker pair at +164 ft
+        const Frame f = draw_frame();
+        f.save_ppm(shot_name("cape_cod_base", textures));
+        const int w = test_window_width, h = test_window_height;
+        auto marker = [&](const Rgb& c) {
+            return textures ? (c.r > 150 && c.g < 60 && c.b < 60) : (c.r < 25 && c.g < 25 && c.b < 25);
+        };
+        EXPECT_GT(f.count(w / 2 - 40, h / 2 - 40, 80, 80, marker), 30) << "textures " << textures;
+    }
+}
+
+TEST(Scenery, DavisField) {
+    for (int textures : {0, 1}) {
+        site(DAVIS, textures);
+        look_at(0.0, 300.0, 2.0);  // east over the grass field
+        const Frame f = draw_frame();
+        f.save_ppm(shot_name("davis_field", textures));
+        const int w = test_window_width, h = test_window_height;
+        EXPECT_TRUE(bluish(f.at(w / 2, h - 5)));
+        const Rgb ground = f.at(w / 2, 20);
+        EXPECT_GT(ground.g, ground.b + 20) << "grass " << ground.r << " " << ground.g << " " << ground.b;
+        EXPECT_GT(ground.g, 60);
+    }
+}
+
+}  // namespace
