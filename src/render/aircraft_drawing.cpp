@@ -109,12 +109,16 @@ void draw_aircraft_at(double x, double y, double z, double psi, double theta, do
     if (training) draw_thermal_markers();
     glPushMatrix();
     glider_transform(x, y, z, psi, theta, phi);
+    draw_shape(true);
+    // The stall marker sits at the reference point, inside the fuselage: it is drawn over the
+    // shape, through it, so that the pilot sees it.
     if (training && wing_stalled == 1) {
         glPushMatrix();
+        glDisable(GL_DEPTH_TEST);
         red_sphere(0.1, 10, 10);
+        glEnable(GL_DEPTH_TEST);
         glPopMatrix();
     }
-    draw_shape(true);
     glPopMatrix();
 }
 
