@@ -16,7 +16,7 @@ sed -i -e 's/^location CAPE_COD/location DAVIS/' -e 's/^flight_record_mode FALSE
 pid=$!
 window=""
 for _ in $(seq 1 100); do
-    window=$(xdotool search --name "Davis Field" 2>/dev/null | head -n 1)
+    window=$(xdotool search --pid $pid --name "Davis Field" 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     sleep 0.1
 done
