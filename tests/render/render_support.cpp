@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "aircraft/aircraft_file.h"
@@ -20,7 +21,10 @@ Rgb Frame::at(int x, int y) const {
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
 }
 
-void Frame::save_ppm(const std::string& path) const {
+void Frame::save_ppm(const std::string& name) const {
+    // Screenshots go where F3F_SHOT_DIR says, or into the working folder.
+    const char* folder = std::getenv("F3F_SHOT_DIR");
+    const std::string path = folder ? std::string(folder) + "/" + name : name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return;
     std::fprintf(f, "P6\n%d %d\n255\n", test_window_width, test_window_height);

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+#include "app/keys.h"
+#include "app/recording.h"
+#include "common/test_support.h"
+#include "f3f/f3f_run.h"
+#include "fdm/generic.h"
+
+namespace {
+
+// One displayed frame of a run in progress at run time t_ms, the glider at (x, y, height).
+bool frame(int t_ms, double x = 0, double y = 0, double height = 120, double pose[6] = nullptr) {
+    clock_time_ms = t_ms;
+    generic_.field_position_v[0] = x;
+    generic_.field_position_v[1] = y;
+    generic_.field_position_v[2] = height;
+    double ghost[6];
+    return record_and_replay_step(pose ? pose : ghost);
+}
+
+TEST(Recording, FileNameCarriesTheLastTimeInFiveCharacters) {
+    // Columns: last recorded run time (ms), file name.
+    const std::pair<double, const char*> cases[] = {{35420, "Record_35420"}, {9500, "Record_ 9500"},
+                                                     {123456, "Record_123456"}, {0, "Record_    0"}};
+    for (const auto& c : cases) {
+        char name[64];
+        recording_file_name(name, sizeof name, c.first);
+        EXPECT_STREQ(name, c.second);
+    }
+}
+
+TEST(Recording, StoreWritesOneLinePerSampleAndFillsTheReplay) {
+    reset_all_state();
+    TempDir dir;
+    run_started = 1;
+    generic_.euler_angles_v[0] = 0.1;
+    generic_.euler_angles_v[1] = 0.2;
+    generic_.euler_angles_v[2] = 3.0;
+    frame(35000, 10.5, -2.25, 120.0);
+    frame(35420, 11.0, -2.5, 121.5);
+    const std::string output = capture_stdout([] { apply_key('S'); });
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(dir.read("Record_35420"),
+              "10.500000 120.000000 -2.250000 3.000000 0.200000 0.100000 35000\n"
+              "11.000000 121.500000 -2.500000 3.000000 0.200000 0.100000 35420\n");
+    EXPECT_EQ(replay_count, 2);
+    EXPECT_STREQ(stored_file_label, "Last stored file Record_35420");
+}
+
+TEST(Recording, StoreRightAfterResetStoresThePreviousRecordingAgain) {
+    reset_all_state();
+    TempDir dir;
+    run_started = 1;
+    frame(100);
+    frame(200);
+    frame(300);
+    reset_recording_positions();  // what 'R' and 'F' do to the recording
+    run_started = 0;
+    store_recording();
+    EXPECT_EQ(replay_count, 3);
+    EXPECT_NE(dir.read("Record_  300"), "");
+}
+
+TEST(Recording, BufferStopsAtItsCapacity) {
+    reset_all_state();
+    run_started = 1;
+    for (int i = 0; i < recording_capacity + 100; ++i) frame(i * 10);
+    EXPECT_EQ(record_count, recording_capacity);
+    EXPECT_EQ(recording_buffer.time_ms[recording_capacity - 1], (recording_capacity - 1) * 10.0);
+}
+
+TEST(Recording, UnwritableRecordingSaysSoButStillReplays) {
+    reset_all_state();
+    TempDir dir;
+    ASSERT_EQ(mkdir("Record_35420", 0700), 0);  // a folder in the file's place cannot be opened, even by root
+    run_started = 1;
+    frame(35420);
+    const std::string output = capture_stdout([] { store_recording(); });
+    EXPECT_EQ(output, "Cannot open Record_35420 for writing recorded flight\n");
+    EXPECT_STREQ(stored_file_label, "Cannot store Record_35420");
+    EXPECT_EQ(replay_count, 1);
+}
+
+TEST(Recording, UnwritableRecordingThroughAFullDeviceSaysSo) {
+    reset_all_state();
+    TempDir dir;
+    ASSERT_EQ(symlink("/dev/full", "Record_35420"), 0);  // opens, but every write fails
+    run_started = 1;
+    frame(35420);
+    const std::string output = capture_stdout([] { store_recording(); });
+    EXPECT_EQ(output, "Cannot write recorded flight to Record_35420\n");
+    EXPECT_STREQ(stored_file_label, "Cannot store Record_35420");
+    EXPECT_EQ(replay_count, 1);
+}
+
+// A stored run of samples every 100 ms from 0 to 1000 ms, at x = time / 10.
+void stored_run() {
+    reset_all_state();
+    TempDir dir;
+    run_started = 1;
+    for (int t = 0; t <= 1000; t += 100) frame(t, t / 10.0);
+    capture_stdout([] { store_recording(); });
+    reset_recording_positions();
+}
+
+TEST(Replay, GhostFliesTheStoredRunAgainstTheRunClock) {
+    stored_run();
+    apply_key('P');
+    EXPECT_STREQ(replay_label, "REPLAY");
+    double pose[6];
+    ASSERT_TRUE(frame(250, 0, 0, 120, pose));
+    EXPECT_EQ(pose[0], 30.0);  // the first stored sample at or after 250 ms
+    ASSERT_TRUE(frame(260, 0, 0, 120, pose));
+    EXPECT_EQ(pose[0], 40.0);  // shown one sample ahead when frames come faster than samples
+    apply_key('P');
+    EXPECT_STREQ(replay_label, "");
+    EXPECT_FALSE(frame(300));
+    apply_key('P');  // on again: from the first sample
+    ASSERT_TRUE(frame(0, 0, 0, 120, pose));
+    EXPECT_EQ(pose[0], 0.0);
+}
+
+TEST(Replay, SlowerRunLosesTheGhostUntilTheReplayIsReset) {
+    stored_run();
+    apply_key('P');
+    EXPECT_TRUE(frame(900));
+    EXPECT_TRUE(frame(1000));
+    EXPECT_FALSE(frame(1100));  // past the last stored sample
+    EXPECT_FALSE(frame(500));   // not even when the clock reads an earlier time again
+    reset_recording_positions();
+    EXPECT_TRUE(frame(500));
+}
+
+TEST(Replay, GhostStopsWhenTheRunFinishes) {
+    stored_run();
+    apply_key('P');
+    EXPECT_TRUE(frame(200));
+    run_finished = 1;
+    EXPECT_FALSE(frame(300));
+}
+
+TEST(Replay, NoGhostWithoutAStoredRecording) {
+    reset_all_state();
+    apply_key('p');
+    run_started = 1;
+    EXPECT_STREQ(replay_label, "REPLAY");
+    EXPECT_FALSE(frame(100));
+}
+
+}  // namespace
+
+#include "app/flight_log.h"
+
+namespace {
+
+TEST(FlightLog, OneLinePerFrameWithTheScreenValues) {
+    reset_all_state();
+    TempDir dir;
+    capture_stdout([] { open_flight_log(); });
+    write_flight_log_line(120.04, 45.25, 3.14159);
+    write_flight_log_line(0.0, 0.0, 0.0);
+    close_flight_log();
+    EXPECT_EQ(dir.read("flight.txt"), "120.0 45.2 3.1\n0.0 0.0 0.0\n");
+}
+
+TEST(FlightLog, UnopenableLogIsReportedAndSkipped) {
+    reset_all_state();
+    TempDir dir;
+    ASSERT_EQ(mkdir("flight.txt", 0700), 0);
+    const std::string output = capture_stdout([] { open_flight_log(); });
+    EXPECT_EQ(output, "Cannot open flight.txt for writing; the flight log is not written.\n");
+    write_flight_log_line(1, 2, 3);  // skipped, no crash
+    close_flight_log();
+}
+
+}  // namespace
