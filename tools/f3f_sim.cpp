@@ -61,6 +61,7 @@ std::vector<ControlRow> read_controls(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // every message reaches the console as it is printed
     double seconds = 60.0;
     double frame_ms = 10.0;
     const char* controls_path = nullptr;

@@ -22,6 +22,7 @@ int toolkit_elapsed_ms() { return glutGet(GLUT_ELAPSED_TIME); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // every message reaches the console as it is printed
     use_system_clock();
     use_sound_card_input();
     read_startup_files(argc, argv);

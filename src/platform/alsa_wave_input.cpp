@@ -11,7 +11,11 @@ short block[4096];
 int block_fill = 0;
 const unsigned sample_rate = 44100;
 
+// ALSA reports every failed look-up on standard error; the program says what matters itself.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
 int count_devices() {
+    snd_lib_error_set_handler(quiet_alsa);
     snd_pcm_t* probe = nullptr;
     if (snd_pcm_open(&probe, "default", SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0) return 0;
     snd_pcm_close(probe);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/gle.h>
 #include <cmath>
+#include <vector>
 
 #include "aircraft/shape_blocks.h"
 #include "environment/thermals.h"
@@ -32,6 +33,29 @@ void block_transform(const float* translate, const float* rotate) {
     glRotatef(rotate[2], 0.0f, 0.0f, 1.0f);
 }
 
+// The file's extrusion paths repeat their end points, which the tube library takes as zero-length
+// end segments. The drawn paths move each end point a hair's breadth outward along its segment;
+// they are made once, at the first drawing.
+std::vector<std::vector<double>> drawn_paths;
+
+const std::vector<double>& drawn_path(std::size_t index) {
+    if (drawn_paths.size() != aircraft_shape.extrusions.size()) {
+        drawn_paths.clear();
+        for (const ShapeExtrusion& e : aircraft_shape.extrusions) {
+            std::vector<double> p = e.path;
+            const int n = e.point_count;
+            if (n >= 4) {
+                for (int k = 0; k < 3; ++k) {
+                    p[k] = p[3 + k] - 1e-3 * (p[6 + k] - p[3 + k]);
+                    p[3 * (n - 1) + k] = p[3 * (n - 2) + k] + 1e-3 * (p[3 * (n - 2) + k] - p[3 * (n - 3) + k]);
+                }
+            }
+            drawn_paths.push_back(std::move(p));
+        }
+    }
+    return drawn_paths[index];
+}
+
 void shape_material(const float* colour, bool with_materials) {
     if (!with_materials) return;
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
@@ -48,12 +72,14 @@ void red_sphere(double radius, int slices, int stacks) {
 // The four shape lists in the glider's drawing frame; materials only for the lit glider.
 void draw_shape(bool with_materials) {
     if (with_materials) glEnable(GL_COLOR_MATERIAL);
-    for (ShapeExtrusion& e : aircraft_shape.extrusions) {
+    for (std::size_t i = 0; i < aircraft_shape.extrusions.size(); ++i) {
+        ShapeExtrusion& e = aircraft_shape.extrusions[i];
+        std::vector<double>& path = const_cast<std::vector<double>&>(drawn_path(i));
         glPushMatrix();
         block_transform(e.translate, e.rotate);
         gleSuperExtrusion(e.section_count, reinterpret_cast<gleDouble(*)[2]>(e.section.data()),
                           reinterpret_cast<gleDouble(*)[2]>(e.section_normals.data()), e.up_vector,
-                          e.point_count, reinterpret_cast<gleDouble(*)[3]>(e.path.data()),
+                          e.point_count, reinterpret_cast<gleDouble(*)[3]>(path.data()),
                           reinterpret_cast<float(*)[3]>(e.colors.data()),
                           reinterpret_cast<gleDouble(*)[2][3]>(e.scaling.data()));
         glPopMatrix();

@@ -1,0 +1,135 @@
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "common/test_support.h"
+#include "input/audio_input.h"
+#include "input/controls.h"
+#include "platform/wave_input.h"
+
+namespace {
+
+// A pulse train: rising edges every `interval` samples (fractional), short high pulses, with
+// a long pause before each frame of `channels` intervals.
+std::vector<float> pulse_train(double interval, int channels, int frames, double pause = 400, double start = 30) {
+    std::vector<float> s(audio_block_samples, -8000.0f);
+    double t = start;
+    auto edge = [&](double at) {
+        for (int i = int(std::ceil(at)); i < int(std::ceil(at)) + 12 && i < audio_block_samples; ++i)
+            if (i >= 0) s[i] = 8000.0f;
+        // The sample before the crossing sits part way up so the crossing falls at `at`.
+        const int before = int(std::ceil(at)) - 1;
+        if (before >= 0 && before < audio_block_samples) s[before] = float(-8000.0 + 16000.0 * (1.0 - (std::ceil(at) - at)) * 0.0);
+    };
+    for (int f = 0; f < frames && t < audio_block_samples; ++f) {
+        t += pause;
+        for (int c = 0; c <= channels; ++c) edge(t + c * interval);
+        t += channels * interval;
+    }
+    return s;
+}
+
+TEST(AudioDecoder, IntervalsBecomeMillisecondsFromNeutral) {
+    // Columns: edge-to-edge interval (samples), expected channel value (ms).
+    const double cases[][2] = {{66.0, 66.0 * 1000 / 44100 - 1.5}, {88.2, 0.5}, {44.1, -0.5}};
+    for (const auto& c : cases) {
+        const std::vector<float> s = pulse_train(c[0], 4, 3);
+        float values[channel_value_count] = {};
+        const int count = decode_pulse_block(s.data(), audio_block_samples, values);
+        EXPECT_EQ(count, 4) << c[0];
+        // Edges are placed on whole samples here, so a fractional interval reads within a sample.
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(values[i], c[1], 1000.0 / 44100.0) << c[0] << " channel " << i + 1;
+    }
+    std::vector<float> s = pulse_train(66.0, 4, 2);
+    float values[channel_value_count] = {};
+    decode_pulse_block(s.data(), audio_block_samples, values);
+    EXPECT_NEAR(values[0], -0.003, 0.001);
+}
+
+TEST(AudioDecoder, FractionalCrossingsMeasureBetweenSamples) {
+    // Threshold 50 (between 0 and 100). A lead-in sample of 25 puts the crossing a third of a
+    // sample after it, one of 0 half a sample after it.
+    std::vector<float> s(audio_block_samples, 0.0f);
+    auto rise = [&](int at, float lead) {
+        s[at - 1] = lead;
+        for (int i = at; i < at + 10; ++i) s[i] = 100.0f;
+    };
+    rise(301, 25.0f);
+    rise(371, 0.0f);
+    rise(441, 25.0f);
+    float values[channel_value_count] = {};
+    EXPECT_EQ(decode_pulse_block(s.data(), audio_block_samples, values), 2);
+    EXPECT_NEAR(values[0], (70.0 + 0.5 - 1.0 / 3.0) * 1000 / 44100 - 1.5, 1e-5);
+    EXPECT_NEAR(values[1], (70.0 + 1.0 / 3.0 - 0.5) * 1000 / 44100 - 1.5, 1e-5);
+}
+
+TEST(AudioDecoder, StretchBeginningInsideAFrameWaitsForThePause) {
+    std::vector<float> s = pulse_train(60.0, 3, 1, 0, 10);  // three intervals without a pause first
+    std::vector<float> later = pulse_train(80.0, 4, 1, 400, 400);
+    for (int i = 300; i < audio_block_samples; ++i) s[i] = later[i];
+    float values[channel_value_count] = {};
+    EXPECT_EQ(decode_pulse_block(s.data(), audio_block_samples, values), 4);
+    EXPECT_NEAR(values[0], 80.0 * 1000 / 44100 - 1.5, 1e-3);
+}
+
+TEST(AudioDecoder, MoreThanTenChannelsStoresTenAndStops) {
+    const std::vector<float> s = pulse_train(50.0, 14, 1);
+    float values[channel_value_count] = {};
+    values[10] = 7.0f;
+    EXPECT_EQ(decode_pulse_block(s.data(), audio_block_samples, values), 10);
+    EXPECT_EQ(values[10], 7.0f);
+}
+
+TEST(AudioDecoder, NoLongPauseStoresNothing) {
+    std::vector<float> s(audio_block_samples, -1.0f);
+    for (int i = 0; i < audio_block_samples; i += 60)
+        for (int k = 0; k < 10 && i + k < audio_block_samples; ++k) s[i + k] = 1.0f;
+    float values[channel_value_count] = {};
+    values[0] = 3.0f;
+    EXPECT_EQ(decode_pulse_block(s.data(), audio_block_samples, values), -2);
+    EXPECT_EQ(values[0], 3.0f);
+}
+
+// A capture device that delivers one prepared block, then nothing.
+std::vector<float> prepared;
+int block_taken = 0;
+
+TEST(AudioInput, ChannelsFromTheCaptureDevice) {
+    reset_all_state();
+    prepared = pulse_train(88.2, 4, 2);
+    block_taken = 0;
+    wave_input = {[] { return 1; }, [] { return 0; },
+                  [](short* samples, int count) {
+                      if (block_taken++) return 0;
+                      for (int i = 0; i < count; ++i) samples[i] = short(prepared[i] / 4);
+                      return 1;
+                  }};
+    for (float& c : channel_values) c = 0.0f;
+    EXPECT_EQ(audio_read_channels(channel_values), 4);
+    EXPECT_NEAR(channel_values[0], 0.5f, 0.03f);
+    channel_values[0] = 1.25f;
+    EXPECT_EQ(audio_read_channels(channel_values), 4);  // no new block: the last count, values kept
+    EXPECT_EQ(channel_values[0], 1.25f);
+}
+
+TEST(AudioInput, NoSoundCardSaysSoOnceAndKeepsTheChannels) {
+    reset_all_state();
+    use_no_wave_input();
+    channel_values[2] = 0.3f;
+    const std::string first = capture_stdout([] { audio_read_channels(channel_values); });
+    const std::string later = capture_stdout([] { audio_read_channels(channel_values); });
+    EXPECT_EQ(first, "no audio card detected\nerror in audio device\n");
+    EXPECT_EQ(later, "");
+    EXPECT_EQ(channel_values[2], 0.3f);
+}
+
+TEST(AudioInput, DeviceThatCannotOpenIsAnErrorOnce) {
+    reset_all_state();
+    wave_input = {[] { return 1; }, [] { return 104; }, [](short*, int) { return 0; }};
+    const std::string first = capture_stdout([] { audio_read_channels(channel_values); });
+    const std::string later = capture_stdout([] { audio_read_channels(channel_values); });
+    EXPECT_EQ(first, "error in audio device\n");
+    EXPECT_EQ(later, "");
+}
+
+}  // namespace
