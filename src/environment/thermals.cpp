@@ -26,8 +26,11 @@ GaussState gauss_state;
 
 const int free_cell_search_limit = 16384;
 
+// A coordinate just below the field's edge can round up to the edge itself: the index is kept
+// inside the grid.
 int grid_index(float coordinate) {
-    return static_cast<int>((coordinate + thermal_field_half_ft) * 0.01f);
+    const int index = static_cast<int>((coordinate + thermal_field_half_ft) * 0.01f);
+    return index < 0 ? 0 : (index >= thermal_grid_size ? thermal_grid_size - 1 : index);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -55,16 +56,25 @@ unsigned char* read_sgi_rgba(const std::string& path, unsigned* width, unsigned*
         std::fclose(f);
         fatal_error("Error allocating image.\n");
     }
-    unsigned char* image = allocate_image(plane * 4);
+    if (read_be16(header + 10) != 4) {
+        std::fclose(f);
+        fatal_error("This file isn't a 4 channel RGBA file.\n");
+    }
+    // A file too short for its header and planes is refused before its image is allocated, so
+    // a header that claims a huge image cannot exhaust memory.
+    const long here = std::ftell(f);
+    if (std::fseek(f, 0, SEEK_END) != 0 || std::ftell(f) - here < long(500 + 4 * plane) ||
+        std::fseek(f, here, SEEK_SET) != 0) {
+        std::fclose(f);
+        fatal_error("Texture image %s ends before its image is complete.\n", path.c_str());
+    }
+    std::unique_ptr<unsigned char[]> image(allocate_image(plane * 4));
     std::vector<unsigned char> buffer;
     try {
         buffer.resize(plane);
     } catch (const std::bad_alloc&) {
-        fatal_error("Error allocating image.\n");
-    }
-    if (read_be16(header + 10) != 4) {
         std::fclose(f);
-        fatal_error("This file isn't a 4 channel RGBA file.\n");
+        fatal_error("Error allocating image.\n");
     }
     read_exactly(f, header + 12, 500, path);
     for (int channel = 0; channel < 4; ++channel) {
@@ -72,7 +82,7 @@ unsigned char* read_sgi_rgba(const std::string& path, unsigned* width, unsigned*
         for (std::size_t i = 0; i < plane; ++i) image[4 * i + channel] = buffer[i];
     }
     std::fclose(f);
-    return image;
+    return image.release();
 }
 
 unsigned char* read_raw_image(const std::string& path, unsigned* width, unsigned* height) {
@@ -86,10 +96,10 @@ unsigned char* read_raw_image(const std::string& path, unsigned* width, unsigned
         *height = 128;
     }
     const std::size_t bytes = std::size_t(*width) * *height;
-    unsigned char* image = allocate_image(bytes > 0 ? bytes : 1);
-    read_exactly(f, image, bytes, path);
+    std::unique_ptr<unsigned char[]> image(allocate_image(bytes > 0 ? bytes : 1));
+    read_exactly(f, image.get(), bytes, path);
     std::fclose(f);
-    return image;
+    return image.release();
 }
 
 void load_textures() {

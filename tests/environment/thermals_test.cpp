@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -88,9 +89,9 @@ TEST(Thermals, FieldEdgeAndLifetimeRespawn) {
         t.y = 0;
         t.age = 0;
         t.lifetime = c[1];
-        t.row = int((t.x + 6400) * 0.01f);
+        t.row = std::min(127, int((t.x + 6400) * 0.01f));  // x = 6400 drifted out of row 127
         t.column = 64;
-        if (t.row < 128) thermal_grid[t.row][t.column] = &t;
+        thermal_grid[t.row][t.column] = &t;
         update_thermals(10.0);
         const bool respawned = t.age == 0.0f;
         EXPECT_EQ(respawned, c[2] == 1) << c[0] << " " << c[1];
@@ -161,6 +162,29 @@ TEST(Thermals, MovingIntoAnOccupiedCellIsReported) {
     EXPECT_EQ(output.substr(0, 42), "Error: multiple thermals in one location!\n");
     EXPECT_EQ(a.row, 65);
     EXPECT_EQ(thermal_grid[64][64], nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Thermals, CentreJustInsideTheFieldEdgeStaysInTheGrid) {
+    thermal_settings(0.0f);
+    init_thermals();
+    static Thermal t;
+    t = Thermal{};
+    t.x = 6399.9995f;  // (x + 6400) · 0.01 rounds up to 128 in single precision
+    t.y = 100.0f;
+    t.lifetime = 100;
+    t.radius = 10;
+    t.row = 126;
+    t.column = 65;
+    thermal_grid[126][65] = &t;
+    thermal_list = &t;
+    sim_settings.wind_velocity = 0;
+    update_thermals(10.0);
+    EXPECT_EQ(t.row, 127);
+    EXPECT_EQ(thermal_grid[127][65], &t);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 #include "common/test_support.h"
 #include "f3f/f3f_run.h"
@@ -157,6 +158,15 @@ TEST_F(F3fRun, ShortRunFromAltitudeIsPaddedToTwoCharacters) {
     start_run(5000);
     fly_legs(10, 5000, 940);
     EXPECT_EQ(dir.read(score_file_name), "01/01/25, 12:00:14, Run:  9.40s, penalty 0, Start from altitude\n");
+}
+
+TEST_F(F3fRun, UnwritableScoreFileIsReportedAndTheRunStillFinishes) {
+    ASSERT_EQ(mkdir(score_file_name, 0700), 0);  // a folder where the file should be: not even root can append
+    start_run(5000);
+    const std::string output = fly_legs(10, 5000, 2000);
+    EXPECT_EQ(run_finished, 1);
+    EXPECT_NE(output.find("Cannot open f3f_score.txt to append the score of this run.\n"), std::string::npos);
+    EXPECT_STREQ(f3f_status_text, "---  YOUR SCORE : 20.00 s PENALTIES : 0 ---");
 }
 
 TEST_F(F3fRun, CrossingsAfterTheTenthLegAreIgnored) {

@@ -76,6 +76,8 @@ TEST(SgiReader, UnusableFilesEndTheProgramWithTheirMessage) {
         {"no texels", sgi_file(474, 0, 3, 0, 2, 4, planes), "^Error allocating image.\n$"},
         {"truncated planes", sgi_file(474, 0, 3, 2, 2, 4, short_planes),
          "^Texture image cut.rgba ends before its image is complete.\n$"},
+        {"huge image, short file", sgi_file(474, 0, 3, 65535, 65535, 4, planes),
+         "^Texture image cut.rgba ends before its image is complete.\n$"},
         {"truncated header", sgi_file(474, 0, 3, 2, 2, 4, planes).substr(0, 100),
          "^Texture image cut.rgba ends before its image is complete.\n$"},
     };

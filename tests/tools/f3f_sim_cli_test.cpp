@@ -2,7 +2,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/test_support.h"
 
@@ -56,6 +58,40 @@ TEST(FlightTool, MissingOrBadStepLengthStopsBeforeFlying) {
         EXPECT_EQ(run("--seconds 1"), 1) << c;
         EXPECT_NE(dir.read("out.txt").find("f3f.cfg: dt must be a positive flight-model step"), std::string::npos) << c;
     }
+}
+
+TEST(FlightTool, UnusableAircraftFilesAreRefusedWithAMessage) {
+    // Columns: aircraft file content, what the message names.
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "Aircraft file k2-f3f.air: Mass is zero or missing"},
+        {std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe garbage \x01\x02 1e999 nan", 36), "Aircraft file k2-f3f.air: "},
+        {"Mass 1e999 overflow\n", "Aircraft file k2-f3f.air: Mass is not a finite number"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        copy_shipped_files(dir);
+        dir.write("k2-f3f.air", c.first);
+        EXPECT_EQ(run("--seconds 1"), 1) << c.second;
+        EXPECT_NE(dir.read("out.txt").find(c.second), std::string::npos) << dir.read("out.txt");
+    }
+}
+
+TEST(FlightTool, AircraftFileEndingInsideABlockStillFlies) {
+    TempDir dir;
+    copy_shipped_files(dir);
+    std::string air = dir.read("k2-f3f.air");
+    air = air.substr(0, air.find("end_triangles"));  // cut inside the first triangle set
+    dir.write("k2-f3f.air", air);
+    EXPECT_EQ(run("--seconds 2"), 0) << dir.read("out.txt");
+}
+
+TEST(FlightTool, NoPermissionToReadTheSettingsFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    TempDir dir;
+    copy_shipped_files(dir);
+    ASSERT_EQ(chmod("f3f.cfg", 0), 0);
+    EXPECT_EQ(run("--seconds 1"), 1);
+    EXPECT_EQ(dir.read("out.txt"), "Unable to open Aerolark-f3f configuration file f3f.cfg\n");
 }
 
 TEST(FlightTool, MissingSettingsFileEndsWithStatusOne) {
