@@ -36,6 +36,14 @@ const BlockInfo& block_info(ShapeBlockKind kind) {
     return infos[static_cast<int>(kind)];
 }
 
+// A float read from the file as an int, truncated toward zero and kept inside the int range.
+int whole_int(float v) {
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483520.0f) return -2147483647 - 1;
+    if (v >= 2147483520.0f) return 2147483647;
+    return static_cast<int>(v);
+}
+
 // Reads n single-precision numbers; a number that cannot be read leaves its place as it was.
 template <typename T>
 void read_numbers(TextScanner& in, T* out, int n) {
@@ -130,10 +138,14 @@ bool read_common(TextScanner& in, const std::string& keyword, float* translate, 
     return true;
 }
 
-void read_grid(TextScanner& in, float* grid) {
+const float max_grid = 1000.0f;  // slices or stacks of a sphere or cylinder
+
+// Reads a grid; false when it is beyond what can be drawn (then the block is refused).
+bool read_grid(TextScanner& in, float* grid) {
     read_numbers(in, grid, 2);
     grid[0] = std::trunc(grid[0]);
     grid[1] = std::trunc(grid[1]);
+    return grid[0] >= 0.0f && grid[0] <= max_grid && grid[1] >= 0.0f && grid[1] <= max_grid;
 }
 
 void read_gear(TextScanner& in, int n) {
@@ -159,7 +171,7 @@ void read_gear(TextScanner& in, int n) {
             for (int i = 0; i < n; ++i) {
                 float pair[2] = {0.0f, 0.0f};
                 read_numbers(in, pair, 2);
-                gear.steerability[i] = {static_cast<int>(pair[0]), static_cast<int>(pair[1])};
+                gear.steerability[i] = {whole_int(pair[0]), whole_int(pair[1])};
                 gear.steer_angle[i] = 0.0;
             }
         }
@@ -186,26 +198,34 @@ void read_triangles(TextScanner& in, int n, const std::string& name) {
     aircraft_shape.triangle_sets.push_back(std::move(t));
 }
 
-void read_sphere(TextScanner& in, const std::string& name) {
+void read_sphere(TextScanner& in, const std::string& name, const char* path) {
     ShapeSphere s;
     s.name = name;
     std::string keyword;
     while (read_keyword_line(in, keyword) && keyword != "end_sphere") {
         if (read_common(in, keyword, s.translate, s.rotate, s.color)) continue;
-        if (keyword == "dimension") read_numbers(in, &s.dimension, 1);
-        else if (keyword == "grid") read_grid(in, s.grid);
+        if (keyword == "dimension") {
+            read_numbers(in, &s.dimension, 1);
+        } else if (keyword == "grid" && !read_grid(in, s.grid)) {
+            refuse_block(in, ShapeBlockKind::sphere, name, path, "its grid is outside 0 ... 1000", true);
+            return;
+        }
     }
     aircraft_shape.spheres.push_back(std::move(s));
 }
 
-void read_cylinder(TextScanner& in, const std::string& name) {
+void read_cylinder(TextScanner& in, const std::string& name, const char* path) {
     ShapeCylinder c;
     c.name = name;
     std::string keyword;
     while (read_keyword_line(in, keyword) && keyword != "end_cylinder") {
         if (read_common(in, keyword, c.translate, c.rotate, c.color)) continue;
-        if (keyword == "dimension") read_numbers(in, c.dimension, 3);
-        else if (keyword == "grid") read_grid(in, c.grid);
+        if (keyword == "dimension") {
+            read_numbers(in, c.dimension, 3);
+        } else if (keyword == "grid" && !read_grid(in, c.grid)) {
+            refuse_block(in, ShapeBlockKind::cylinder, name, path, "its grid is outside 0 ... 1000", true);
+            return;
+        }
     }
     aircraft_shape.cylinders.push_back(std::move(c));
 }
@@ -276,8 +296,8 @@ void read_airplane_block(TextScanner& in, ShapeBlockKind kind, double count,
     switch (kind) {
     case ShapeBlockKind::gear: read_gear(in, n); break;
     case ShapeBlockKind::triangles: read_triangles(in, n, description); break;
-    case ShapeBlockKind::sphere: read_sphere(in, description); break;
-    case ShapeBlockKind::cylinder: read_cylinder(in, description); break;
+    case ShapeBlockKind::sphere: read_sphere(in, description, path); break;
+    case ShapeBlockKind::cylinder: read_cylinder(in, description, path); break;
     case ShapeBlockKind::extrusion: read_extrusion(in, n, description, path); break;
     case ShapeBlockKind::none: break;
     }

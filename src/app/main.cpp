@@ -19,6 +19,14 @@ void use_sound_card_input();  // platform/alsa_wave_input.cpp
 
 namespace {
 int toolkit_elapsed_ms() { return glutGet(GLUT_ELAPSED_TIME); }
+
+// For measuring start-up: F3F_EXIT_AFTER_FIRST_FRAME set ends the program once the first frame
+// is on the screen.
+void swap_and_exit() {
+    glutSwapBuffers();
+    glFinish();
+    std::exit(0);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +58,7 @@ int main(int argc, char** argv) {
     init_sky_geometry();
     reset_flight();
 
+    if (std::getenv("F3F_EXIT_AFTER_FIRST_FRAME")) show_frame = swap_and_exit;
     glutDisplayFunc(display_callback);
     glutReshapeFunc(reshape_callback);
     glutKeyboardFunc(keyboard_callback);

@@ -1,5 +1,6 @@
 #include "environment/thermals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -30,7 +31,7 @@ const int free_cell_search_limit = 16384;
 // inside the grid.
 int grid_index(float coordinate) {
     const int index = static_cast<int>((coordinate + thermal_field_half_ft) * 0.01f);
-    return index < 0 ? 0 : (index >= thermal_grid_size ? thermal_grid_size - 1 : index);
+    return std::min(std::max(index, 0), thermal_grid_size - 1);
 }
 
 }  // namespace

@@ -36,12 +36,17 @@ void wind_at(double x, double y, double z, double* north, double* east, double* 
     if (served) {
         const int i = static_cast<int>(fi);
         const int j = static_cast<int>(fj);
-        // 3-4. Covered area and lifted flux, then the sink that balances them.
+        // 3-4. Covered area and lifted flux, then the sink that balances them. The thermals of
+        // the window are gathered in visiting order (row by row, column by column) on the way.
+        const Thermal* found[121];
+        int found_count = 0;
         float area = 0.0f, flux = 0.0f;
         for (int r = i - 5; r <= i + 5; ++r) {
+            Thermal* const* row = thermal_grid[r];
             for (int c = j - 5; c <= j + 5; ++c) {
-                const Thermal* t = thermal_grid[r][c];
+                const Thermal* t = row[c];
                 if (!t) continue;
+                found[found_count++] = t;
                 const float a = pi_f * t->radius * t->radius;
                 area += a;
                 flux += a * t->strength;
@@ -50,28 +55,26 @@ void wind_at(double x, double y, double z, double* north, double* east, double* 
         const float sink = flux / (window_area - area);
         // 5. Inflow and the vertical value of cores and rings.
         bool covered = false;
-        for (int r = i - 5; r <= i + 5; ++r) {
-            for (int c = j - 5; c <= j + 5; ++c) {
-                const Thermal* t = thermal_grid[r][c];
-                if (!t || !(t->radius > 0.0f)) continue;  // a zero radius lifts nothing
-                const double dxt = x - t->x, dyt = y - t->y;
-                const double dist = std::sqrt(dxt * dxt + dyt * dyt);
-                if (z < inflow_ceiling) {
-                    const float v_in = t->strength * t->radius * inflow_factor;
-                    const double ratio = dist / t->radius;
-                    const double w = (dist <= t->radius) ? ratio * v_in : v_in / (ratio * ratio);
-                    const double angle = std::atan2(t->y - y, t->x - x);
-                    const double f = (z < ground_effect_height) ? 1.0 : (inflow_ceiling - z) / inflow_fade;
-                    inflow_north += static_cast<float>(w * std::cos(angle) * f);
-                    inflow_east += static_cast<float>(w * std::sin(angle) * f);
-                }
-                if (dist < t->radius) {
-                    vertical = -t->strength;
-                    covered = true;
-                } else if (dist < t->radius + t->ring_width) {
-                    vertical = -t->strength + (dist - t->radius) / t->ring_width * (sink + t->strength);
-                    covered = true;
-                }
+        for (int k = 0; k < found_count; ++k) {
+            const Thermal* t = found[k];
+            if (!(t->radius > 0.0f)) continue;  // a zero radius lifts nothing
+            const double dxt = t->x - x, dyt = t->y - y;  // from the point toward the centre
+            const double dist = std::sqrt(dxt * dxt + dyt * dyt);
+            if (z < inflow_ceiling && dist > 0.0) {  // at the centre itself the inflow is 0
+                const float v_in = t->strength * t->radius * inflow_factor;
+                const double ratio = dist / t->radius;
+                const double w = (dist <= t->radius) ? ratio * v_in : v_in / (ratio * ratio);
+                const double f = (z < ground_effect_height) ? 1.0 : (inflow_ceiling - z) / inflow_fade;
+                // Toward the centre: cos and sin of its direction are dx / dist and dy / dist.
+                inflow_north += static_cast<float>(w * (dxt / dist) * f);
+                inflow_east += static_cast<float>(w * (dyt / dist) * f);
+            }
+            if (dist < t->radius) {
+                vertical = -t->strength;
+                covered = true;
+            } else if (dist < t->radius + t->ring_width) {
+                vertical = -t->strength + (dist - t->radius) / t->ring_width * (sink + t->strength);
+                covered = true;
             }
         }
         // 6. Between the thermals the air sinks.

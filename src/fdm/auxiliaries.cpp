@@ -19,7 +19,7 @@ void compute_auxiliaries() {
 
     // 3-4. Over the ground and through the air (local axes).
     g.v_local_ground_v[0] = g.v_local_v[0];
-    g.v_local_ground_v[1] = g.v_local_v[1] - earth_rotation_rate * g.sea_level_radius * std::cos(lat);
+    g.v_local_ground_v[1] = g.v_local_v[1] - earth_rotation_rate * g.sea_level_radius * latitude_trig(lat).cos;
     g.v_local_ground_v[2] = g.v_local_v[2];
     for (int k = 0; k < 3; ++k) g.v_local_air_v[k] = g.v_local_ground_v[k] - g.wind_local_v[k];
 
@@ -29,11 +29,25 @@ void compute_auxiliaries() {
             t[i][0] * g.v_local_air_v[0] + t[i][1] * g.v_local_air_v[1] + t[i][2] * g.v_local_air_v[2];
     const double u = g.v_body_air_v[0], v = g.v_body_air_v[1], w = g.v_body_air_v[2];
     g.airspeed = std::sqrt(u * u + v * v + w * w);
-    g.alpha = (u == 0.0) ? 0.0 : std::atan2(w, u);
-    g.cos_alpha = std::cos(g.alpha);
-    g.sin_alpha = std::sin(g.alpha);
-    g.beta = (g.airspeed == 0.0) ? 0.0 : std::asin(std::fmax(-1.0, std::fmin(1.0, v / g.airspeed)));
-    g.cos_beta = std::cos(g.beta);
+    // The cosines and sine follow from the velocity itself: cos α = u / √(u² + w²),
+    // sin α = w / √(u² + w²), cos β = √(u² + w²) / V.
+    const double in_plane = std::sqrt(u * u + w * w);
+    if (u == 0.0) {
+        g.alpha = 0.0;
+        g.cos_alpha = 1.0;
+        g.sin_alpha = 0.0;
+    } else {
+        g.alpha = std::atan2(w, u);
+        g.cos_alpha = u / in_plane;
+        g.sin_alpha = w / in_plane;
+    }
+    if (g.airspeed == 0.0) {
+        g.beta = 0.0;
+        g.cos_beta = 1.0;
+    } else {
+        g.beta = std::asin(std::fmax(-1.0, std::fmin(1.0, v / g.airspeed)));
+        g.cos_beta = in_plane / g.airspeed;
+    }
 
     // 9-10. Ground speed and track.
     const double vn = g.v_local_v[0];

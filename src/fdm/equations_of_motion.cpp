@@ -4,6 +4,7 @@
 
 #include "fdm/flight_model.h"
 #include "fdm/generic.h"
+#include "fdm/geodesy.h"
 
 void compute_accelerations() {
     Generic& g = generic_;
@@ -33,7 +34,7 @@ void compute_accelerations() {
     const double m = g.mass;
     const double vn = g.v_local_v[0], ve = g.v_local_v[1], vd = g.v_local_v[2];
     const double r = g.geocentric_position_v[2];
-    const double tan_lat = std::tan(g.geocentric_position_v[0]);
+    const double tan_lat = latitude_trig(g.geocentric_position_v[0]).tan;
     g.v_dot_local_v[0] = g.force_local_total_v[0] / m + (vn * vd - ve * ve * tan_lat) / r;
     g.v_dot_local_v[1] = g.force_local_total_v[1] / m + ve * (vd + vn * tan_lat) / r;
     g.v_dot_local_v[2] = g.force_local_total_v[2] / m + g.gravity - (vn * vn + ve * ve) / r;

@@ -49,23 +49,24 @@ void gear_model() {
         const double east = g.site_position_v[1] + r_loc[1];
         const double up = g.site_position_v[2] - r_loc[2];
 
+        // 6-7. Ground height and the vertical force (negative upward). A point above the
+        // ground adds no force and no moment, so the rest is skipped for it.
+        const double h = profiled ? ground_height(north, east) : 0.0;
+        if (!(up < h)) continue;
+
         // 4. Velocity of the point, local axes.
         double wr[3];
         cross(g.omega_body_v, r, wr);
         double v[3];
         for (int j = 0; j < 3; ++j)
             v[j] = t[0][j] * wr[0] + t[1][j] * wr[1] + t[2][j] * wr[2] + g.v_local_ground_v[j];
+        const double f_down = gear.springiness[i] * (up - h) - gear.damping[i] * v[2];
 
         // 5. Along and across the wheel.
         const double theta = g.euler_angles_v[2] + gear.steer_angle[i];
         const double c = std::cos(theta), s = std::sin(theta);
         const double v_along = v[0] * c + v[1] * s;
         const double v_across = v[1] * c - v[0] * s;
-
-        // 6-7. Vertical force, negative upward.
-        const double h = profiled ? ground_height(north, east) : 0.0;
-        double f_down = 0.0;
-        if (up < h) f_down = gear.springiness[i] * (up - h) - gear.damping[i] * v[2];
 
         // 8-9. Friction opposing the speeds.
         const double mu_along = rolling_friction + (braking_friction - rolling_friction) * gear.braking[i];

@@ -135,7 +135,9 @@ void integrate_state(double dt, int initialise) {
     // 2. Geocentric rates from the new velocity and the radius before this step's update.
     const double radius = g.geocentric_position_v[2];
     const double lat = g.geocentric_position_v[0];
-    const double cos_lat = std::cos(lat);
+    const LatitudeTrig& trig = latitude_trig(lat);
+    const double cos_lat = trig.cos;
+    const double tan_lat = trig.tan;
     g.geocentric_dot_v[0] = g.v_local_v[0] / radius;
     if (cos_lat != 0.0) g.geocentric_dot_v[1] = g.v_local_v[1] / (radius * cos_lat);
     g.geocentric_dot_v[2] = -g.v_local_v[2];
@@ -147,7 +149,7 @@ void integrate_state(double dt, int initialise) {
     // 4. Turn of the local frame over the curved earth.
     g.omega_transport_v[0] = g.v_local_v[1] / radius;
     g.omega_transport_v[1] = -g.v_local_v[0] / radius;
-    g.omega_transport_v[2] = -g.v_local_v[1] * std::tan(lat) / radius;
+    g.omega_transport_v[2] = -g.v_local_v[1] * tan_lat / radius;
     // 5. Body rates relative to the local frame, with the previous step's matrix.
     for (int i = 0; i < 3; ++i) {
         double turn = 0.0;

@@ -119,15 +119,27 @@ TEST(ShapeBlocks, UnusableCountsRefuseTheBlock) {
         {"extrusion 2 short\npath\nend_extrusion\n", "extrusion block \"short\" refused: its count 2 is below 3"},
         {"extrusion 4 flat\nsection\n1\n0 0\nend_extrusion\n", "extrusion block \"flat\" refused: its section needs at least 2 points"},
         {"gear 1e12 many\nend_gear\n", "gear block \"many\" refused"},
+        {"sphere 0 ball\ngrid\n1e9 8\nend_sphere\n", "sphere block \"ball\" refused: its grid is outside 0 ... 1000"},
+        {"cylinder 0 rod\ngrid\n8 -3\nend_cylinder\n", "cylinder block \"rod\" refused: its grid is outside 0 ... 1000"},
     };
     for (const auto& c : cases) {
         const std::string output = read(std::string(c[0]) + "Mass 0.17 read after the block\n");
         EXPECT_NE(output.find("Aircraft file shape.air: " + std::string(c[1])), std::string::npos) << c[0] << output;
         EXPECT_TRUE(aircraft_shape.extrusions.empty());
+        EXPECT_TRUE(aircraft_shape.spheres.empty());
+        EXPECT_TRUE(aircraft_shape.cylinders.empty());
         EXPECT_TRUE(aircraft_shape.triangle_sets.empty());
         EXPECT_EQ(landing_gear.gear_count, 0);
         EXPECT_NE(output.find("\nMass\n"), std::string::npos) << "reading goes on after the refused block";
     }
+}
+
+TEST(ShapeBlocks, HugeSteerabilityValuesStayInsideTheIntRange) {
+    read("gear 2 g\nsteerability\n4e20 -4e20 nan 3.9\nend_gear\n");
+    EXPECT_EQ(landing_gear.steerability[0][0], 2147483647);
+    EXPECT_EQ(landing_gear.steerability[0][1], -2147483647 - 1);
+    EXPECT_EQ(landing_gear.steerability[1][0], 0);
+    EXPECT_EQ(landing_gear.steerability[1][1], 3);
 }
 
 TEST(ShapeBlocks, ShippedGliderHasItsGearAndShape) {

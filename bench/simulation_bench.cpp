@@ -1,0 +1,139 @@
+// Benchmarks of the simulation's per-step and per-frame work and of the file readers.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "aircraft/aircraft_file.h"
+#include "app/headless.h"
+#include "environment/thermals.h"
+#include "environment/wind.h"
+#include "fdm/flight_model.h"
+#include "fdm/generic.h"
+#include "input/controls.h"
+#include "platform/random_source.h"
+#include "settings/settings.h"
+
+namespace {
+
+void start(double thermal_density);
+
+// Runs fn with the program's console messages sent nowhere (the benchmark prints its table).
+template <typename F>
+void quietly(F fn) {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    fn();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(null);
+    close(saved);
+}
+
+// The shipped files, read from the run folder (the benchmarks run there).
+void quiet_start(double thermal_density = -1.0) {
+    quietly([&] { start(thermal_density); });
+}
+
+void start(double thermal_density) {
+    reset_sim_settings();
+    reset_aircraft_data();
+    reset_generic();
+    reset_integrator();
+    reset_thermals();
+    reset_random_source();
+    char arg0[] = "bench";
+    char* argv[] = {arg0};
+    if (thermal_density < 0.0) {
+        headless_start(1, argv);
+        return;
+    }
+    // The same start with another thermal density.
+    headless_start(1, argv);
+    sim_settings.thermal_density = float(thermal_density);
+    reset_thermals();
+    init_thermals();
+}
+
+// In flight over the slope at 60 ft/s, some stick.
+void in_flight() {
+    for (int i = 0; i < 300; ++i) headless_frame(10);
+    pilot_controls.aileron = 0.05f;
+    pilot_controls.elevator = -0.02f;
+}
+
+// A long glide: still air over the flat field from 10 000 ft, so that the millions of steps of
+// the benchmark stay in the air.
+void BM_FlightModelStep(benchmark::State& state) {
+    quiet_start();
+    sim_settings.location = DAVIS;
+    sim_settings.wind_velocity = 0.0f;
+    aircraft_data.initial_altitude = 10000.0f;
+    aircraft_data.initial_velocity = 50.0f;
+    reset_flight();
+    for (int i = 0; i < 300; ++i) headless_frame(10);  // past the launch, hands off
+    copy_controls();
+    for (auto _ : state) {
+        flight_model_step(step_dt);
+        benchmark::DoNotOptimize(generic_.v_local_v[0]);
+    }
+}
+BENCHMARK(BM_FlightModelStep);
+
+// One idle call's simulation work for 10 ms of wall time: wind sampling, thermals, steps, F3F.
+void BM_IdleFrame10ms(benchmark::State& state) {
+    quiet_start(state.range(0) * 1e-7);
+    in_flight();
+    quietly([&] {  // a dense field reports thermals that drift into taken cells
+        for (auto _ : state) benchmark::DoNotOptimize(headless_frame(10));
+    });
+    state.counters["thermals"] = thermal_count;
+}
+BENCHMARK(BM_IdleFrame10ms)->Arg(10)->Arg(100)->ArgName("density_1e-7");
+
+void BM_WindAt(benchmark::State& state) {
+    quiet_start(state.range(0) * 1e-7);
+    double n, e, d;
+    double x = -300.0;
+    for (auto _ : state) {
+        wind_at(x, 40.0, 120.0, &n, &e, &d);
+        benchmark::DoNotOptimize(d);
+        x = x > 300.0 ? -300.0 : x + 0.7;
+    }
+    state.counters["thermals"] = thermal_count;
+}
+BENCHMARK(BM_WindAt)->Arg(10)->Arg(100)->ArgName("density_1e-7");
+
+void BM_UpdateThermals(benchmark::State& state) {
+    quiet_start(state.range(0) * 1e-7);
+    for (auto _ : state) update_thermals(10.0);
+    state.counters["thermals"] = thermal_count;
+}
+BENCHMARK(BM_UpdateThermals)->Arg(10)->Arg(100)->ArgName("density_1e-7");
+
+void BM_ReadSettingsFile(benchmark::State& state) {
+    quiet_start();
+    for (auto _ : state) {
+        reset_sim_settings();
+        console_questions_allowed = false;
+        quietly([] { read_config_file("f3f.cfg"); });
+    }
+}
+BENCHMARK(BM_ReadSettingsFile);
+
+void BM_ReadAircraftFile(benchmark::State& state) {
+    quiet_start();
+    for (auto _ : state) {
+        reset_aircraft_data();
+        quietly([] { benchmark::DoNotOptimize(read_airplane_file("k2-f3f.air")); });
+    }
+}
+BENCHMARK(BM_ReadAircraftFile);
+
+}  // namespace
+
+BENCHMARK_MAIN();
