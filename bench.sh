@@ -13,22 +13,10 @@ echo "== Simulation (one flight-model step, an idle call at 10 ms, wind, thermal
 ./simulation_bench --benchmark_min_time=0.5
 
 echo "== Frames at 1024 x 768, software renderer, against the empty frame"
-frames() {
-    for site in CAPE_COD DAVIS; do
-        for textures in 0 1; do ./frame_bench "$site" "$textures" 300; done
-    done
-    echo "Start-up to the first frame (s), five runs:"
-    for _ in 1 2 3 4 5; do
-        start=$(date +%s.%N)
-        F3F_EXIT_AFTER_FIRST_FRAME=1 ./f3f >/dev/null 2>&1
-        echo "$(date +%s.%N) - $start" | bc
-    done
-}
 if [ -z "${DISPLAY:-}" ]; then
-    export -f frames
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c frames
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$top/bench/frames.sh"
 else
-    frames
+    "$top/bench/frames.sh"
 fi
 
 echo "== f3f-sim: simulated seconds per wall second (6000 s at the shipped settings, no trace)"

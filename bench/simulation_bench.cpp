@@ -87,7 +87,7 @@ BENCHMARK(BM_FlightModelStep);
 // One idle call's simulation work for 10 ms of wall time: wind sampling, thermals, steps, F3F.
 void BM_IdleFrame10ms(benchmark::State& state) {
     quiet_start(state.range(0) * 1e-7);
-    in_flight();
+    quietly(in_flight);
     quietly([&] {  // a dense field reports thermals that drift into taken cells
         for (auto _ : state) benchmark::DoNotOptimize(headless_frame(10));
     });
@@ -110,7 +110,9 @@ BENCHMARK(BM_WindAt)->Arg(10)->Arg(100)->ArgName("density_1e-7");
 
 void BM_UpdateThermals(benchmark::State& state) {
     quiet_start(state.range(0) * 1e-7);
-    for (auto _ : state) update_thermals(10.0);
+    quietly([&] {
+        for (auto _ : state) update_thermals(10.0);
+    });
     state.counters["thermals"] = thermal_count;
 }
 BENCHMARK(BM_UpdateThermals)->Arg(10)->Arg(100)->ArgName("density_1e-7");

@@ -1,6 +1,5 @@
 #include "environment/thermals.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -27,11 +26,11 @@ GaussState gauss_state;
 
 const int free_cell_search_limit = 16384;
 
-// A coordinate just below the field's edge can round up to the edge itself: the index is kept
-// inside the grid.
+// The cell index of a coordinate inside the field (-6400 <= c < 6400). A coordinate just below
+// the field's edge can round up to the edge itself, index 128: that one is taken back to 127.
 int grid_index(float coordinate) {
     const int index = static_cast<int>((coordinate + thermal_field_half_ft) * 0.01f);
-    return std::min(std::max(index, 0), thermal_grid_size - 1);
+    return index - (index >> 7);
 }
 
 }  // namespace
@@ -155,17 +154,17 @@ void update_thermals(double elapsed_ms) {
     const float dx = static_cast<float>(std::cos(delta) * s.wind_velocity * tau);
     const float dy = static_cast<float>(std::sin(delta) * s.wind_velocity * tau);
     for (Thermal* t = thermal_list; t; t = t->next) {
-        t->x += dx;
-        t->y += dy;
-        t->age += tau;
-        if (t->age > t->lifetime || !(t->x >= -6400.0f && t->x < 6400.0f) ||
-            !(t->y >= -6400.0f && t->y < 6400.0f)) {
+        const float x = t->x + dx, y = t->y + dy, age = t->age + tau;
+        t->x = x;
+        t->y = y;
+        t->age = age;
+        if (age > t->lifetime || !(x >= -6400.0f && x < 6400.0f) || !(y >= -6400.0f && y < 6400.0f)) {
             thermal_grid[t->row][t->column] = nullptr;
             respawn_thermal(t);
             continue;
         }
-        const int row = grid_index(t->x);
-        const int column = grid_index(t->y);
+        const int row = grid_index(x);
+        const int column = grid_index(y);
         if (row == t->row && column == t->column) continue;
         if (thermal_grid[row][column]) std::printf("Error: multiple thermals in one location!\n");
         thermal_grid[t->row][t->column] = nullptr;

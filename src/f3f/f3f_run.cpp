@@ -53,8 +53,36 @@ void append_score_line() {
 }
 }  // namespace
 
+namespace {
+// Appends text at *at, never past end (the last byte stays for the terminating NUL).
+void append(char*& at, char* end, const char* text) {
+    while (*text && at < end) *at++ = *text++;
+}
+void append_int(char*& at, char* end, int value) {
+    char digits[12];
+    int n = 0;
+    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0 && at < end) *at++ = '-';
+    while (n > 0 && at < end) *at++ = digits[--n];
+}
+// "%d.%02d" of whole seconds and hundredths, as printf would write it.
+void append_seconds(char*& at, char* end, int seconds, int hundredths) {
+    append_int(at, end, seconds);
+    if (at < end) *at++ = '.';
+    if (hundredths >= 0 && hundredths < 10 && at < end) *at++ = '0';  // "%02d" of -5 is "-5"
+    append_int(at, end, hundredths);
+}
+}  // namespace
+
+// The texts are composed every frame: they are written by hand instead of through printf.
 void format_run_time(char* out, int size, int ms) {
-    std::snprintf(out, static_cast<std::size_t>(size), "%d.%02d", ms / 1000, ms % 1000 / 10);
+    char* at = out;
+    append_seconds(at, out + size - 1, ms / 1000, ms % 1000 / 10);
+    *at = '\0';
 }
 
 void reset_f3f_state() {
@@ -153,8 +181,13 @@ void update_f3f_texts() {
     if (run_started == 0) {
         int r = ms_since_window_start() - start_window_ms;
         if (r > 0) r = 0;  // once the window is over the count-down stands at 0.00
-        std::snprintf(f3f_status_text, sizeof f3f_status_text, ">>> Start on the %s pylon, still %d.%02d s <<<",
-                      sim_settings.start_side == 1 ? "left" : "right", r / 1000, -(r % 1000) / 10);
+        char* at = f3f_status_text;
+        char* end = f3f_status_text + sizeof f3f_status_text - 1;
+        append(at, end, sim_settings.start_side == 1 ? ">>> Start on the left pylon, still "
+                                                     : ">>> Start on the right pylon, still ");
+        append_seconds(at, end, r / 1000, -(r % 1000) / 10);
+        append(at, end, " s <<<");
+        *at = '\0';
     } else if (run_finished == 1) {
         char time[32];
         format_run_time(time, sizeof time, final_time_ms);
@@ -162,8 +195,11 @@ void update_f3f_texts() {
                       time, penalty_count);
     } else {
         clock_time_ms = static_cast<int>(now_ms() - run_start_ms);
-        char time[32];
-        format_run_time(time, sizeof time, clock_time_ms);
-        std::snprintf(f3f_clock_text, sizeof f3f_clock_text, " [Time: %s]", time);
+        char* at = f3f_clock_text;
+        char* end = f3f_clock_text + sizeof f3f_clock_text - 1;
+        append(at, end, " [Time: ");
+        append_seconds(at, end, clock_time_ms / 1000, clock_time_ms % 1000 / 10);
+        append(at, end, "]");
+        *at = '\0';
     }
 }

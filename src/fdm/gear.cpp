@@ -39,6 +39,10 @@ void gear_model() {
         g.gear_moment_v[k] = 0.0;
     }
     const bool profiled = sim_settings.location == CAPE_COD;
+    // The wheels point the way the aircraft heads (steer angles are 0): one cosine and sine
+    // serves every point with the same wheel direction.
+    double last_theta = 0.0, c = 1.0, s = 0.0;
+    bool have_direction = false;
     for (int i = 0; i < gear.gear_count; ++i) {
         // 1-3. Arm, its local offset and the point's position from the site origin.
         double r[3];
@@ -64,7 +68,12 @@ void gear_model() {
 
         // 5. Along and across the wheel.
         const double theta = g.euler_angles_v[2] + gear.steer_angle[i];
-        const double c = std::cos(theta), s = std::sin(theta);
+        if (!have_direction || theta != last_theta) {
+            c = std::cos(theta);
+            s = std::sin(theta);
+            last_theta = theta;
+            have_direction = true;
+        }
         const double v_along = v[0] * c + v[1] * s;
         const double v_across = v[1] * c - v[0] * s;
 

@@ -29,7 +29,7 @@ const LatitudeTrig& latitude_trig(double latitude) {
         last.latitude = latitude;
         last.sin = std::sin(latitude);
         last.cos = std::cos(latitude);
-        last.tan = std::tan(latitude);
+        last.tan = last.sin / last.cos;  // within rounding of tan; one sincos serves all three
     }
     return last;
 }

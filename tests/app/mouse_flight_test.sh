@@ -29,10 +29,10 @@ xdotool mousemove --window "$window" 512 384   # centre: neutral stick
 sleep 2
 v_neutral=$(speed); d_neutral=$(track)
 xdotool mousemove --window "$window" 512 320   # pointer up: elevator about +0.08, nose down
-sleep 2
+sleep 3
 v_pushed=$(speed)
 xdotool mousemove --window "$window" 700 384   # pointer right: aileron about +0.18, right bank
-sleep 2
+sleep 3
 d_turned=$(track)
 xdotool key --window "$window" Escape
 wait $pid

@@ -81,3 +81,29 @@ TEST(Scenery, DavisField) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pictures kept in the README: the glider racing along each site, textured.
+TEST(Scenery, ReferenceViews) {
+    struct View {
+        int location;
+        double x, y, z, psi, phi;
+        const char* name;
+    };
+    const View views[] = {{CAPE_COD, 70.0, 35.0, 99.0, 0.0, -0.5, "reference_cape_cod.ppm"},
+                          {DAVIS, 60.0, 90.0, 25.0, 0.3, 0.6, "reference_davis.ppm"}};
+    for (const View& v : views) {
+        site(v.location, 1);
+        look_at(v.x, v.y, v.z);
+        generic_.euler_angles_v[0] = v.phi;
+        generic_.euler_angles_v[1] = 0.05;
+        generic_.euler_angles_v[2] = v.psi;
+        draw_frame();
+        const Frame f = draw_frame();
+        f.save_ppm(v.name);
+        EXPECT_TRUE(bluish(f.at(test_window_width / 2, test_window_height - 5))) << v.name;
+    }
+}
+
+}  // namespace
