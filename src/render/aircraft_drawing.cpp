@@ -38,7 +38,7 @@ void block_transform(const float* translate, const float* rotate) {
 // they are made once, at the first drawing.
 std::vector<std::vector<double>> drawn_paths;
 
-const std::vector<double>& drawn_path(std::size_t index) {
+std::vector<double>& drawn_path(std::size_t index) {
     if (drawn_paths.size() != aircraft_shape.extrusions.size()) {
         drawn_paths.clear();
         for (const ShapeExtrusion& e : aircraft_shape.extrusions) {
@@ -74,7 +74,7 @@ void draw_shape(bool with_materials) {
     if (with_materials) glEnable(GL_COLOR_MATERIAL);
     for (std::size_t i = 0; i < aircraft_shape.extrusions.size(); ++i) {
         ShapeExtrusion& e = aircraft_shape.extrusions[i];
-        std::vector<double>& path = const_cast<std::vector<double>&>(drawn_path(i));
+        std::vector<double>& path = drawn_path(i);
         glPushMatrix();
         block_transform(e.translate, e.rotate);
         gleSuperExtrusion(e.section_count, reinterpret_cast<gleDouble(*)[2]>(e.section.data()),
