@@ -62,9 +62,10 @@ TEST(FlightTool, MissingOrBadStepLengthStopsBeforeFlying) {
 
 TEST(FlightTool, UnusableAircraftFilesAreRefusedWithAMessage) {
     // Columns: aircraft file content, what the message names.
+    static const char garbage[] = "\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe garbage \x01\x02 1e999 nan";
     const std::pair<std::string, const char*> cases[] = {
         {"", "Aircraft file k2-f3f.air: Mass is zero or missing"},
-        {std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe garbage \x01\x02 1e999 nan", 36), "Aircraft file k2-f3f.air: "},
+        {std::string(garbage, sizeof garbage - 1), "Aircraft file k2-f3f.air: "},
         {"Mass 1e999 overflow\n", "Aircraft file k2-f3f.air: Mass is not a finite number"},
     };
     for (const auto& c : cases) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -29,6 +28,26 @@ long resident_kb() {
         std::fclose(f);
     }
     return pages_resident * 4;
+}
+
+// "MM/DD/YY, HH:MM:SS, Run: SS.HHs, penalty N, Start from ground|altitude", every character
+// where it belongs.
+bool complete_score_line(const std::string& l) {
+    auto digits = [&](std::size_t at, std::size_t n) {
+        for (std::size_t i = at; i < at + n; ++i)
+            if (i >= l.size() || l[i] < '0' || l[i] > '9') return false;
+        return true;
+    };
+    if (l.size() < 60 || !digits(0, 2) || l[2] != '/' || !digits(3, 2) || l[5] != '/' || !digits(6, 2) ||
+        l.compare(8, 2, ", ") != 0 || !digits(10, 2) || l[12] != ':' || !digits(13, 2) || l[15] != ':' ||
+        !digits(16, 2) || l.compare(18, 7, ", Run: ") != 0 || !(l[25] == ' ' || digits(25, 1)) || !digits(26, 1) ||
+        l[27] != '.' || !digits(28, 2) || l.compare(30, 10, "s, penalty") != 0 || l[40] != ' ')
+        return false;
+    std::size_t at = 41;
+    if (!digits(at, 1)) return false;
+    while (at < l.size() && digits(at, 1)) ++at;
+    const std::string rest = l.substr(at);
+    return rest == ", Start from ground" || rest == ", Start from altitude";
 }
 
 bool all_finite(const Generic& g) {
@@ -85,9 +104,8 @@ TEST(Soak, LongFlightsStayFiniteAndEveryRunScores) {
     EXPECT_GE(resets, int(seconds / 180.0) - 1);
     EXPECT_GT(finished_runs, 0);
     std::istringstream scores(dir.read(score_file_name));
-    const std::regex line(R"(\d\d/\d\d/\d\d, \d\d:\d\d:\d\d, Run: [ \d]\d\.\d\ds, penalty \d+, Start from (ground|altitude))");
     int lines = 0;
-    for (std::string l; std::getline(scores, l); ++lines) EXPECT_TRUE(std::regex_match(l, line)) << l;
+    for (std::string l; std::getline(scores, l); ++lines) EXPECT_TRUE(complete_score_line(l)) << l;
     EXPECT_EQ(lines, finished_runs);
     RecordProperty("simulated_seconds", std::to_string(seconds));
     RecordProperty("finished_runs", finished_runs);
