@@ -15,7 +15,7 @@ need_packages() {
 }
 
 build_packages=(g++ cmake make freeglut3-dev libglu1-mesa-dev libgle3-dev libasound2-dev)
-test_packages=(libgtest-dev xvfb xauth xdotool x11-utils)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils)
 
 build_project() {
     # build_project <build-dir> <build-type> [extra cmake args...]
