@@ -39,6 +39,13 @@ GLuint create_texture(const TextureImage& image, GLint internal_format, GLenum f
             glTexImage2D(GL_TEXTURE_2D, 0, internal_format, GLsizei(image.width), GLsizei(image.height), 0,
                          format, GL_UNSIGNED_BYTE, image.data);
     }
+    return name;
+}
+
+// The site textures: the environment mode is not part of a texture object, so only the last
+// setting counts (and the sky pass replaces it every frame).
+GLuint create_site_texture(const TextureImage& image, GLint internal_format, GLenum format, bool mipmapped) {
+    const GLuint name = create_texture(image, internal_format, format, mipmapped);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     return name;
 }
@@ -80,27 +87,27 @@ void init_scene() {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         t.sky_texture = create_texture(img.sky_texture, 1, GL_LUMINANCE, false);
         if (s.location == DAVIS) {
-            t.ground_texture = create_texture(img.ground_texture, 4, GL_ALPHA, mip);
-            t.grass_texture = create_texture(img.grass_texture, GL_RGBA, GL_RGBA, mip);
-            t.grasss_texture = create_texture(img.grasss_texture, GL_RGBA, GL_RGBA, mip);
-            t.grasst_texture = create_texture(img.grasst_texture, GL_RGBA, GL_RGBA, mip);
-            t.eastern_view = create_texture(img.eastern_view, GL_RGBA, GL_RGBA, false);
-            t.netrees_tex = create_texture(img.netrees_tex, GL_RGBA, GL_RGBA, false);
-            t.dirt_texture = create_texture(img.dirt_texture, GL_RGBA, GL_RGBA, false);
-            t.outhouse_tex = create_texture(img.outhouse_tex, GL_RGBA, GL_RGBA, false);
-            t.freq_texture = create_texture(img.freq_texture, GL_RGBA, GL_RGBA, false);
-            t.pine_texture = create_texture(img.pine_texture, GL_RGBA, GL_RGBA, false);
-            t.decid_texture = create_texture(img.decid_texture, GL_RGBA, GL_RGBA, false);
+            t.ground_texture = create_site_texture(img.ground_texture, 4, GL_ALPHA, mip);
+            t.grass_texture = create_site_texture(img.grass_texture, GL_RGBA, GL_RGBA, mip);
+            t.grasss_texture = create_site_texture(img.grasss_texture, GL_RGBA, GL_RGBA, mip);
+            t.grasst_texture = create_site_texture(img.grasst_texture, GL_RGBA, GL_RGBA, mip);
+            t.eastern_view = create_site_texture(img.eastern_view, GL_RGBA, GL_RGBA, false);
+            t.netrees_tex = create_site_texture(img.netrees_tex, GL_RGBA, GL_RGBA, false);
+            t.dirt_texture = create_site_texture(img.dirt_texture, GL_RGBA, GL_RGBA, false);
+            t.outhouse_tex = create_site_texture(img.outhouse_tex, GL_RGBA, GL_RGBA, false);
+            t.freq_texture = create_site_texture(img.freq_texture, GL_RGBA, GL_RGBA, false);
+            t.pine_texture = create_site_texture(img.pine_texture, GL_RGBA, GL_RGBA, false);
+            t.decid_texture = create_site_texture(img.decid_texture, GL_RGBA, GL_RGBA, false);
         }
         if (s.location == CAPE_COD) {
-            t.water_texture = create_texture(img.water_texture, GL_RGBA, GL_RGBA, true);
-            t.beachsand_texture = create_texture(img.beachsand_texture, GL_RGBA, GL_RGBA, true);
-            t.scrub_texture = create_texture(img.scrub_texture, GL_RGBA, GL_RGBA, true);
-            t.scrubedge_texture = create_texture(img.scrubedge_texture, GL_RGBA, GL_RGBA, true);
-            t.south_texture = create_texture(img.south_texture, GL_RGBA, GL_RGBA, true);
-            t.hilledge_texture = create_texture(img.hilledge_texture, GL_RGBA, GL_RGBA, true);
-            t.waves_texture = create_texture(img.waves_texture, GL_RGBA, GL_RGBA, true);
-            t.sand_texture = create_texture(img.sand_texture, GL_RGBA, GL_RGBA, true);
+            t.water_texture = create_site_texture(img.water_texture, GL_RGBA, GL_RGBA, true);
+            t.beachsand_texture = create_site_texture(img.beachsand_texture, GL_RGBA, GL_RGBA, true);
+            t.scrub_texture = create_site_texture(img.scrub_texture, GL_RGBA, GL_RGBA, true);
+            t.scrubedge_texture = create_site_texture(img.scrubedge_texture, GL_RGBA, GL_RGBA, true);
+            t.south_texture = create_site_texture(img.south_texture, GL_RGBA, GL_RGBA, true);
+            t.hilledge_texture = create_site_texture(img.hilledge_texture, GL_RGBA, GL_RGBA, true);
+            t.waves_texture = create_site_texture(img.waves_texture, GL_RGBA, GL_RGBA, true);
+            t.sand_texture = create_site_texture(img.sand_texture, GL_RGBA, GL_RGBA, true);
         }
     }
     glEnable(GL_DEPTH_TEST);
