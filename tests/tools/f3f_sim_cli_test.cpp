@@ -34,6 +34,17 @@ TEST(FlightTool, FliesAndWritesTheTrace) {
     EXPECT_NE(dir.read("out.txt").find("Read in airplane data file successfully."), std::string::npos);
 }
 
+TEST(FlightTool, SameInputsGiveTheSameTraceBitForBit) {
+    TempDir dir;
+    copy_shipped_files(dir);
+    dir.write("controls.csv", "0,0,0,0,0\n1.5,-0.1,0.3,0.1,0\n4,0.05,-0.2,0,0\n8,0,0,0,0\n");
+    ASSERT_EQ(run("--seconds 20 --controls controls.csv --trace first.csv"), 0);
+    ASSERT_EQ(run("--seconds 20 --controls controls.csv --trace second.csv"), 0);
+    const std::string first = dir.read("first.csv");
+    EXPECT_GT(first.size(), 100000u);
+    EXPECT_TRUE(first == dir.read("second.csv")) << "two runs of the same flight differ";
+}
+
 TEST(FlightTool, BadOptionsEndWithAMessage) {
     TempDir dir;
     copy_shipped_files(dir);
