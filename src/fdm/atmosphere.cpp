@@ -55,26 +55,53 @@ double model_density(double altitude_ft) {
     return listed_rows[0].density * standard_density_ratio(altitude_ft * 0.3048);
 }
 
+// Above 60 000 ft the table departs from the model: the model is scaled by a factor that
+// passes through the listed rows 30, 50, 100 and 120. Its logarithm is a cubic spline over those
+// rows that leaves row 30 level (the factor is 1 and flat below, where the table is the model)
+// and is natural at the top, so the densities bend smoothly through the listed rows.
+void scale_upper_rows() {
+    const int knots[] = {30, 50, 100, 120};
+    const int n = 4;
+    double y[n], h[n - 1];
+    for (int k = 0; k < n; ++k) {
+        for (const ListedRow& r : listed_rows)
+            if (r.row == knots[k]) y[k] = std::log(r.density / table[r.row].density);
+    }
+    for (int k = 0; k + 1 < n; ++k) h[k] = knots[k + 1] - knots[k];
+    // Second derivatives m[0 .. n-1]: first row for the zero slope at row 30, inner rows the
+    // usual continuity, m[n-1] = 0; solved by elimination and back substitution.
+    double diag[n], upper[n], rhs[n], m[n];
+    diag[0] = 2.0 * h[0];
+    upper[0] = h[0];
+    rhs[0] = 6.0 * (y[1] - y[0]) / h[0];
+    for (int k = 1; k + 1 < n; ++k) {
+        const double lower = h[k - 1];
+        diag[k] = 2.0 * (h[k - 1] + h[k]);
+        upper[k] = h[k];
+        rhs[k] = 6.0 * ((y[k + 1] - y[k]) / h[k] - (y[k] - y[k - 1]) / h[k - 1]);
+        const double w = lower / diag[k - 1];
+        diag[k] -= w * upper[k - 1];
+        rhs[k] -= w * rhs[k - 1];
+    }
+    m[n - 1] = 0.0;
+    for (int k = n - 2; k >= 0; --k) m[k] = (rhs[k] - upper[k] * m[k + 1]) / diag[k];
+    for (int k = 0; k + 1 < n; ++k) {
+        for (int i = knots[k] + 1; i < knots[k + 1]; ++i) {
+            const double a = (knots[k + 1] - i) / h[k], b = (i - knots[k]) / h[k];
+            const double log_factor =
+                a * y[k] + b * y[k + 1] + ((a * a * a - a) * m[k] + (b * b * b - b) * m[k + 1]) * h[k] * h[k] / 6.0;
+            table[i].density *= std::exp(log_factor);
+        }
+    }
+}
+
 void build_table() {
     const double step = 2000.0;
     for (int i = 0; i < atmosphere_row_count; ++i) {
         table[i].altitude = step * i;
         table[i].density = model_density(table[i].altitude);
     }
-    // Above 60 000 ft the table departs from the model: scale the model by a factor that
-    // passes through the listed rows and varies in log linearly between them.
-    const int upper[] = {30, 50, 100, 120};
-    double log_factor[4];
-    for (int k = 0; k < 4; ++k) {
-        for (const ListedRow& r : listed_rows)
-            if (r.row == upper[k]) log_factor[k] = std::log(r.density / table[r.row].density);
-    }
-    for (int k = 0; k + 1 < 4; ++k) {
-        for (int i = upper[k] + 1; i < upper[k + 1]; ++i) {
-            const double f = double(i - upper[k]) / double(upper[k + 1] - upper[k]);
-            table[i].density *= std::exp(log_factor[k] + f * (log_factor[k + 1] - log_factor[k]));
-        }
-    }
+    scale_upper_rows();
     for (const ListedRow& r : listed_rows) table[r.row].density = r.density;
 
     // Natural spline: M(i-1) + 4 M(i) + M(i+1) = 6 (ρ(i+1) - 2ρ(i) + ρ(i-1)) / h², M(0) = M(120) = 0,
