@@ -131,3 +131,40 @@ TEST(TransmitterMapping, UnknownMakeOnlySwapsAndSnaps) {
 }
 
 }  // namespace
+
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/joystick_axis.h"
+
+namespace {
+
+// The Linux joystick device delivers 8-byte events; a FIFO plays the device here.
+TEST(JoystickFourthAxis, ReadsAxisThreeFromTheDeviceEvents) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo("js0", 0600), 0);
+    ASSERT_TRUE(open_joystick_fourth_axis("js0"));
+    const int device = open("js0", O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(device, 0);
+    struct Event {
+        std::uint32_t time;
+        std::int16_t value;
+        std::uint8_t type, number;
+    };
+    const Event events[] = {
+        {1, 32767, 0x82, 3},   // initial state of axis 3 (init flag with the axis type)
+        {2, -16384, 0x02, 1},  // another axis: ignored
+        {3, 5000, 0x01, 3},    // a button numbered 3: ignored
+        {4, -16384, 0x02, 3},  // axis 3 moved
+    };
+    ASSERT_EQ(write(device, events, 2 * sizeof(Event)), ssize_t(2 * sizeof(Event)));
+    EXPECT_EQ(joystick_fourth_axis(), 1000);
+    ASSERT_EQ(write(device, events + 2, 2 * sizeof(Event)), ssize_t(2 * sizeof(Event)));
+    EXPECT_EQ(joystick_fourth_axis(), -500);
+    EXPECT_EQ(joystick_fourth_axis(), -500);  // no new events: the last position stays
+    close(device);
+}
+
+}  // namespace
