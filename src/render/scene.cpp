@@ -86,29 +86,47 @@ void init_scene() {
         const bool mip = s.use_mipmaps == 1;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         t.sky_texture = create_texture(img.sky_texture, 1, GL_LUMINANCE, false);
-        if (s.location == DAVIS) {
-            t.ground_texture = create_site_texture(img.ground_texture, 4, GL_ALPHA, mip);
-            t.grass_texture = create_site_texture(img.grass_texture, GL_RGBA, GL_RGBA, mip);
-            t.grasss_texture = create_site_texture(img.grasss_texture, GL_RGBA, GL_RGBA, mip);
-            t.grasst_texture = create_site_texture(img.grasst_texture, GL_RGBA, GL_RGBA, mip);
-            t.eastern_view = create_site_texture(img.eastern_view, GL_RGBA, GL_RGBA, false);
-            t.netrees_tex = create_site_texture(img.netrees_tex, GL_RGBA, GL_RGBA, false);
-            t.dirt_texture = create_site_texture(img.dirt_texture, GL_RGBA, GL_RGBA, false);
-            t.outhouse_tex = create_site_texture(img.outhouse_tex, GL_RGBA, GL_RGBA, false);
-            t.freq_texture = create_site_texture(img.freq_texture, GL_RGBA, GL_RGBA, false);
-            t.pine_texture = create_site_texture(img.pine_texture, GL_RGBA, GL_RGBA, false);
-            t.decid_texture = create_site_texture(img.decid_texture, GL_RGBA, GL_RGBA, false);
-        }
-        if (s.location == CAPE_COD) {
-            t.water_texture = create_site_texture(img.water_texture, GL_RGBA, GL_RGBA, true);
-            t.beachsand_texture = create_site_texture(img.beachsand_texture, GL_RGBA, GL_RGBA, true);
-            t.scrub_texture = create_site_texture(img.scrub_texture, GL_RGBA, GL_RGBA, true);
-            t.scrubedge_texture = create_site_texture(img.scrubedge_texture, GL_RGBA, GL_RGBA, true);
-            t.south_texture = create_site_texture(img.south_texture, GL_RGBA, GL_RGBA, true);
-            t.hilledge_texture = create_site_texture(img.hilledge_texture, GL_RGBA, GL_RGBA, true);
-            t.waves_texture = create_site_texture(img.waves_texture, GL_RGBA, GL_RGBA, true);
-            t.sand_texture = create_site_texture(img.sand_texture, GL_RGBA, GL_RGBA, true);
-        }
+        // Each site's texture objects in the order they are created, with how each is uploaded.
+        enum Mipmaps { NEVER, BY_SETTING, ALWAYS };
+        struct SiteTexture {
+            GLuint* object;
+            const TextureImage* image;
+            Mipmaps mipmaps;
+            bool alpha_only;  // one channel uploaded as alpha, else RGBA
+        };
+        const SiteTexture davis[] = {
+            {&t.ground_texture, &img.ground_texture, BY_SETTING, true},
+            {&t.grass_texture, &img.grass_texture, BY_SETTING, false},
+            {&t.grasss_texture, &img.grasss_texture, BY_SETTING, false},
+            {&t.grasst_texture, &img.grasst_texture, BY_SETTING, false},
+            {&t.eastern_view, &img.eastern_view, NEVER, false},
+            {&t.netrees_tex, &img.netrees_tex, NEVER, false},
+            {&t.dirt_texture, &img.dirt_texture, NEVER, false},
+            {&t.outhouse_tex, &img.outhouse_tex, NEVER, false},
+            {&t.freq_texture, &img.freq_texture, NEVER, false},
+            {&t.pine_texture, &img.pine_texture, NEVER, false},
+            {&t.decid_texture, &img.decid_texture, NEVER, false},
+        };
+        const SiteTexture cape_cod[] = {
+            {&t.water_texture, &img.water_texture, ALWAYS, false},
+            {&t.beachsand_texture, &img.beachsand_texture, ALWAYS, false},
+            {&t.scrub_texture, &img.scrub_texture, ALWAYS, false},
+            {&t.scrubedge_texture, &img.scrubedge_texture, ALWAYS, false},
+            {&t.south_texture, &img.south_texture, ALWAYS, false},
+            {&t.hilledge_texture, &img.hilledge_texture, ALWAYS, false},
+            {&t.waves_texture, &img.waves_texture, ALWAYS, false},
+            {&t.sand_texture, &img.sand_texture, ALWAYS, false},
+        };
+        auto create_all = [&](const SiteTexture* textures, std::size_t count) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const SiteTexture& st = textures[i];
+                const bool mipmapped = st.mipmaps == ALWAYS || (st.mipmaps == BY_SETTING && mip);
+                *st.object = st.alpha_only ? create_site_texture(*st.image, 4, GL_ALPHA, mipmapped)
+                                           : create_site_texture(*st.image, GL_RGBA, GL_RGBA, mipmapped);
+            }
+        };
+        if (s.location == DAVIS) create_all(davis, sizeof davis / sizeof davis[0]);
+        if (s.location == CAPE_COD) create_all(cape_cod, sizeof cape_cod / sizeof cape_cod[0]);
     }
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
