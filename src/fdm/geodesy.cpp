@@ -15,9 +15,8 @@ const double half_pi = 1.5707963267948966;
 namespace {
 // Radius of the sea-level surface below a geodetic latitude, through the geocentric latitude
 // λ_sl = atan((1 − e²) tan φ) of that point: sin² λ_sl = t² / (1 + t²) with t = (1 − e²) tan φ.
-double sea_level_radius_at(double lat_geodetic, double* lat_sl) {
+double sea_level_radius_at(double lat_geodetic) {
     const double t = one_minus_e2 * std::tan(lat_geodetic);
-    *lat_sl = std::atan(t);
     const double s2 = t * t / (1.0 + t * t);
     return std::sqrt(equatorial_radius_sq / (1.0 + e_prime2 * s2));
 }
@@ -36,8 +35,8 @@ const LatitudeTrig& latitude_trig(double latitude) {
 
 void geodetic_to_geocentric(double lat_geodetic, double altitude, double* sea_level_radius,
                             double* lat_gc) {
-    double lat_sl;
-    *sea_level_radius = sea_level_radius_at(lat_geodetic, &lat_sl);
+    const double lat_sl = std::atan(one_minus_e2 * std::tan(lat_geodetic));
+    *sea_level_radius = sea_level_radius_at(lat_geodetic);
     const double s = std::sin(lat_sl);
     *lat_gc = std::atan2(*sea_level_radius * s + altitude * std::sin(lat_geodetic),
                          *sea_level_radius * std::cos(lat_sl) + altitude * std::cos(lat_geodetic));
@@ -63,9 +62,7 @@ void geocentric_to_geodetic(double lat_gc, double radius, double* lat_geodetic, 
     const double k = 1.0 - e2 * sin_mu * sin_mu;
     const double rho_alpha = meridian_numerator / (k * std::sqrt(k));  // k^(3/2)
     *lat_geodetic = mu - std::atan2(r_alpha * std::sin(d_lat), rho_alpha + *altitude);
-    const double scaled_tan = one_minus_e2 * std::tan(*lat_geodetic);
-    const double sin2_sl = scaled_tan * scaled_tan / (1.0 + scaled_tan * scaled_tan);
-    *sea_level_radius = std::sqrt(equatorial_radius_sq / (1.0 + e_prime2 * sin2_sl));
+    *sea_level_radius = sea_level_radius_at(*lat_geodetic);
 }
 
 void gravity_model(double radius, double lat_gc, double* gravity) {

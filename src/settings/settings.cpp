@@ -1,6 +1,5 @@
 #include "settings/settings.h"
 
-#include <cstring>
 #include <strings.h>
 
 #include "input/parallel_port.h"
