@@ -3,6 +3,8 @@
 // flies for a given simulated time.
 //
 //   f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]
+//           [--keys TIME:KEY[,TIME:KEY...]]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,12 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "app/keys.h"
 #include "fdm/generic.h"
 #include "input/controls.h"
+#include "recording/flight_log.h"
+#include "recording/recording.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -21,10 +27,17 @@ struct ControlRow {
     float elevator, aileron, rudder, throttle;
 };
 
+// A key of the program pressed at a simulated time (s).
+struct KeyPress {
+    double t;
+    int key;
+};
+
 [[noreturn]] void usage(const char* problem) {
     std::fprintf(stderr, "f3f-sim: %s\n", problem);
     std::fprintf(stderr,
-                 "usage: f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]\n");
+                 "usage: f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]\n"
+                 "               [--keys TIME:KEY[,TIME:KEY...]]\n");
     std::exit(2);
 }
 
@@ -58,6 +71,27 @@ std::vector<ControlRow> read_controls(const char* path) {
     return rows;
 }
 
+// "125:S,130.5:R": each a time in seconds, a colon and one key character (Esc for the Esc key).
+std::vector<KeyPress> parse_keys(const std::string& text) {
+    std::vector<KeyPress> keys;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, comma - at);
+        const std::size_t colon = item.find(':');
+        double t = 0.0;
+        if (colon == std::string::npos || !parse_number(item.substr(0, colon).c_str(), t) || t < 0)
+            usage(("--keys: \"" + item + "\" is not TIME:KEY").c_str());
+        const std::string key = item.substr(colon + 1);
+        if (key == "Esc") keys.push_back({t, 27});
+        else if (key.size() == 1) keys.push_back({t, static_cast<unsigned char>(key[0])});
+        else usage(("--keys: \"" + key + "\" is not one key").c_str());
+        at = comma + 1;
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const KeyPress& a, const KeyPress& b) { return a.t < b.t; });
+    return keys;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +100,7 @@ int main(int argc, char** argv) {
     double frame_ms = 10.0;
     const char* controls_path = nullptr;
     const char* trace_path = nullptr;
+    std::vector<KeyPress> keys;
     std::vector<char*> positional = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -82,6 +117,8 @@ int main(int argc, char** argv) {
             controls_path = value("--controls");
         } else if (arg == "--trace") {
             trace_path = value("--trace");
+        } else if (arg == "--keys") {
+            keys = parse_keys(value("--keys"));
         } else if (arg.size() > 1 && arg[0] == '-') {
             usage(("unknown option " + arg).c_str());
         } else {
@@ -105,6 +142,7 @@ int main(int argc, char** argv) {
     const int frame = static_cast<int>(frame_ms);
     const long frames = std::lround(seconds * 1000.0 / frame);
     std::size_t next_row = 0;
+    std::size_t next_key = 0;
     for (long n = 0; n < frames; ++n) {
         const double t = headless_time_s();
         while (next_row < controls.size() && controls[next_row].t <= t + 1e-9) {
@@ -114,7 +152,15 @@ int main(int argc, char** argv) {
             pilot_controls.rudder = r.rudder;
             pilot_controls.throttle = r.throttle;
         }
+        bool quit = false;
+        while (next_key < keys.size() && keys[next_key].t <= t + 1e-9)
+            quit = apply_key(keys[next_key++].key) == KEY_QUIT || quit;
+        if (quit) break;
         headless_frame(frame);
+        // What the display does each frame besides drawing.
+        double ghost[6];
+        record_and_replay_step(ghost);
+        write_frame_log_line();
         if (trace) {
             const Generic& g = generic_;
             std::fprintf(trace, "%.3f,%.4f,%.4f,%.4f,%.4f,%.6f,%.6f,%.6f,%.6f,%.6f,%.4f,%.6f\n", headless_time_s(),
@@ -127,6 +173,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "f3f-sim: cannot write the trace file %s\n", trace_path);
         return 1;
     }
+    close_flight_log();
     std::fflush(stdout);
     return 0;
 }

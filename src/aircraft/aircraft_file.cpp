@@ -106,7 +106,7 @@ int read_airplane_file(const char* path) {
         const ShapeBlockKind block = shape_block_kind(key);
         if (block != ShapeBlockKind::none) {
             const std::string description = has_number ? in.rest_of_line() : std::string();
-            read_airplane_block(in, block, has_number ? number : 0.0, description, path);
+            read_airplane_block(in, block, has_number, has_number ? number : 0.0, description, path);
             continue;
         }
         if (!has_number) continue;

@@ -263,6 +263,15 @@ void read_extrusion(TextScanner& in, int n, const std::string& name, const char*
             compute_section_normals(e);
         }
     }
+    // The drawing needs a section and an up vector; without them every frame would fail.
+    if (e.section_count < 2) {
+        refuse_block(in, ShapeBlockKind::extrusion, name, path, "it has no section", false);
+        return;
+    }
+    if (e.up_vector[0] == 0.0 && e.up_vector[1] == 0.0 && e.up_vector[2] == 0.0) {
+        refuse_block(in, ShapeBlockKind::extrusion, name, path, "it has no up vector", false);
+        return;
+    }
     aircraft_shape.extrusions.push_back(std::move(e));
 }
 
@@ -276,18 +285,26 @@ ShapeBlockKind shape_block_kind(const std::string& keyword) {
     return ShapeBlockKind::none;
 }
 
-void read_airplane_block(TextScanner& in, ShapeBlockKind kind, double count,
+void read_airplane_block(TextScanner& in, ShapeBlockKind kind, bool has_count, double count,
                          const std::string& description, const char* path) {
     std::printf("%s", block_info(kind).echo);
     const bool counted = kind == ShapeBlockKind::gear || kind == ShapeBlockKind::triangles ||
                          kind == ShapeBlockKind::extrusion;
     const double whole = std::trunc(count);
     if (counted) {
-        const double least = (kind == ShapeBlockKind::extrusion) ? 3.0 : 0.0;
+        // A header without its count would replace an earlier block with an empty one.
+        if (!has_count) {
+            // The header's text then starts where its number should stand.
+            refuse_block(in, kind, in.rest_of_line(), path, "its header has no count", true);
+            return;
+        }
+        // An extrusion is drawn along its path with an end point beyond each end: at least
+        // four points once the end rows are copied.
+        const double least = (kind == ShapeBlockKind::extrusion) ? 4.0 : 0.0;
         if (!(whole >= least && whole <= max_block_count)) {
             char reason[128];
             std::snprintf(reason, sizeof reason, "its count %g is %s", count,
-                          whole < least ? (least > 0 ? "below 3" : "negative") : "not usable");
+                          whole < least ? (least > 0 ? "below 4" : "negative") : "not usable");
             refuse_block(in, kind, description, path, reason, true);
             return;
         }

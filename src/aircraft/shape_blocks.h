@@ -77,6 +77,7 @@ enum class ShapeBlockKind { none, gear, triangles, sphere, cylinder, extrusion }
 ShapeBlockKind shape_block_kind(const std::string& keyword);
 
 // Reads one block body up to its end keyword (or the end of the file) and builds its record.
-// A block whose counts cannot be used is refused with a message naming the file and the block.
-void read_airplane_block(TextScanner& in, ShapeBlockKind kind, double count,
+// A block whose counts cannot be used (or a counted block whose header has no count) is refused
+// with a message naming the file and the block; an earlier block of its kind stays.
+void read_airplane_block(TextScanner& in, ShapeBlockKind kind, bool has_count, double count,
                          const std::string& description, const char* path);

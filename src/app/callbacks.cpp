@@ -3,7 +3,7 @@
 #include <GL/freeglut.h>
 #include <cstdlib>
 
-#include "app/flight_log.h"
+#include "recording/flight_log.h"
 #include "app/idle_loop.h"
 #include "app/keys.h"
 #include "input/controls.h"

@@ -9,10 +9,11 @@
 #include "settings/settings.h"
 
 void headless_start(int argc, char** argv) {
+    reset_program_state();
     use_simulated_clock();
     console_questions_allowed = false;
     read_startup_files(argc, argv);
-    if (sim_settings.fullscreen != 1) choose_window_title();
+    choose_window_title();
     rctran_fallback();
     init_thermals();
     reset_flight();

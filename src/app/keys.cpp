@@ -1,7 +1,7 @@
 #include "app/keys.h"
 
 #include "app/idle_loop.h"
-#include "app/recording.h"
+#include "recording/recording.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
 #include "input/controls.h"
@@ -9,10 +9,25 @@
 
 int window_width = 0;
 int window_height = 0;
+int simulation_paused = 0;
 
 void reset_window_state() {
     window_width = 0;
     window_height = 0;
+    simulation_paused = 0;
+}
+
+void pause_simulation() {
+    restart_clock = 1;
+    if (simulation_paused) return;
+    simulation_paused = 1;
+    pause_f3f_clock();
+}
+
+void resume_simulation() {
+    if (!simulation_paused) return;
+    simulation_paused = 0;
+    resume_f3f_clock();
 }
 
 KeyEffect apply_key(int key) {
@@ -67,10 +82,17 @@ KeyEffect apply_key(int key) {
 }
 
 int apply_mouse_button(int button, int pressed) {
-    if (button == BUTTON_LEFT && pressed) return +1;
+    if (button == BUTTON_LEFT && pressed) {
+        resume_simulation();
+        return +1;
+    }
     if (button == BUTTON_RIGHT) {
-        restart_clock = 1;
-        return pressed ? -1 : 0;
+        if (!pressed) {
+            restart_clock = 1;
+            return 0;
+        }
+        pause_simulation();
+        return -1;
     }
     return 0;
 }
@@ -78,8 +100,9 @@ int apply_mouse_button(int button, int pressed) {
 bool apply_pointer(int x, int y) {
     bool projection_changed = false;
     if (sim_settings.zoom_control == ZOOM_MOUSE && window_height > 0) {
-        sim_settings.field_of_view =
-            static_cast<float>((y - window_height / 2) * 60.0 / window_height + 35.0);
+        // The pointer may leave the window while a button is held: the view stays 5 ... 65 degrees.
+        const double fov = (y - window_height / 2) * 60.0 / window_height + 35.0;
+        sim_settings.field_of_view = static_cast<float>(fov < 5.0 ? 5.0 : fov > 65.0 ? 65.0 : fov);
         projection_changed = true;
     }
     if (sim_settings.input_method == INPUT_MOUSE && !restart_clock)

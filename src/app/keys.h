@@ -10,6 +10,12 @@ enum KeyEffect { KEY_NOTHING, KEY_PROJECTION_CHANGED, KEY_QUIT };
 // An ordinary key (only its low 8 bits count).
 KeyEffect apply_key(int key);
 
+// Pause and resume of the flight: the idle call is not run while paused, restart_clock keeps
+// the paused time from being simulated, and the F3F clock stands still.
+extern int simulation_paused;
+void pause_simulation();
+void resume_simulation();
+
 // Mouse buttons: returns +1 to resume (register the idle call), -1 to pause, 0 for nothing.
 enum MouseButton { BUTTON_LEFT = 0, BUTTON_MIDDLE = 1, BUTTON_RIGHT = 2 };
 int apply_mouse_button(int button, int pressed);

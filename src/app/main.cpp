@@ -31,6 +31,7 @@ void swap_and_exit() {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // every message reaches the console as it is printed
+    reset_program_state();
     use_system_clock();
     use_sound_card_input();
     read_startup_files(argc, argv);
@@ -42,14 +43,22 @@ int main(int argc, char** argv) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     platform_clock.elapsed_ms = toolkit_elapsed_ms;
-    if (sim_settings.fullscreen == 1) {
+    const char* title = choose_window_title();  // location 0 is CAPE_COD in both branches
+    bool windowed = sim_settings.fullscreen != 1;
+    if (!windowed) {
         glutGameModeString(game_mode);
-        glutEnterGameMode();
-        std::printf("Starting fullscreen in video mode %s\n", game_mode);
-        glutSetCursor(GLUT_CURSOR_NONE);
-    } else {
+        if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) && glutEnterGameMode() != 0 &&
+            glutGameModeGet(GLUT_GAME_MODE_ACTIVE)) {
+            std::printf("Starting fullscreen in video mode %s\n", game_mode);
+            glutSetCursor(GLUT_CURSOR_NONE);
+        } else {
+            std::printf("Cannot enter full-screen mode %s; opening a window instead.\n", game_mode);
+            windowed = true;
+        }
+    }
+    if (windowed) {
         glutInitWindowSize(sim_settings.x_resolution, sim_settings.y_resolution);
-        glutCreateWindow(choose_window_title());
+        glutCreateWindow(title);
     }
     rctran_fallback();
 

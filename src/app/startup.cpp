@@ -4,9 +4,37 @@
 #include <cstdio>
 
 #include "aircraft/aircraft_file.h"
-#include "app/flight_log.h"
+#include "app/idle_loop.h"
+#include "app/keys.h"
+#include "environment/thermals.h"
+#include "f3f/f3f_run.h"
+#include "fdm/flight_model.h"
+#include "fdm/generic.h"
+#include "input/audio_input.h"
+#include "input/controls.h"
+#include "input/parallel_port.h"
+#include "platform/random_source.h"
+#include "recording/flight_log.h"
+#include "recording/recording.h"
 #include "settings/settings.h"
 #include "util/fatal.h"
+
+void reset_program_state() {
+    reset_sim_settings();
+    reset_generic();
+    reset_aircraft_data();
+    reset_integrator();
+    model_controls = ModelControls{};
+    reset_controls();
+    reset_idle_loop();
+    reset_thermals();
+    reset_random_source();
+    reset_f3f_state();
+    reset_recording();
+    reset_window_state();
+    reset_audio_input();
+    reset_parallel_port();
+}
 
 void read_startup_files(int argc, char** argv) {
     read_config_file("f3f.cfg");

@@ -45,7 +45,7 @@ void wind_at(double x, double y, double z, double* north, double* east, double* 
             Thermal* const* row = thermal_grid[r];
             for (int c = j - 5; c <= j + 5; ++c) {
                 const Thermal* t = row[c];
-                if (!t) continue;
+                if (!t || !(t->radius > 0.0f)) continue;  // a radius of 0 or less lifts nothing
                 found[found_count++] = t;
                 const float a = pi_f * t->radius * t->radius;
                 area += a;
@@ -57,7 +57,6 @@ void wind_at(double x, double y, double z, double* north, double* east, double* 
         bool covered = false;
         for (int k = 0; k < found_count; ++k) {
             const Thermal* t = found[k];
-            if (!(t->radius > 0.0f)) continue;  // a zero radius lifts nothing
             const double dxt = t->x - x, dyt = t->y - y;  // from the point toward the centre
             const double dist = std::sqrt(dxt * dxt + dyt * dyt);
             if (z < inflow_ceiling && dist > 0.0) {  // at the centre itself the inflow is 0
@@ -87,11 +86,16 @@ void wind_at(double x, double y, double z, double* north, double* east, double* 
     if (s.location == CAPE_COD) {
         if (s.dynamic_soaring == 0) {
             // Over the slope band the rising air fades out between 100 and 250 ft; from 250 ft
-            // up the slope adds nothing and the thermals and sink act alone.
-            if (y > -40.0 && y < 140.0 && z < 250.0) {
-                const double sn = std::sin((y + 40.0) * slope_degree);
-                vertical = vertical - 0.4 * v_day * sn * sn;
-                if (z >= 100.0) vertical *= 1.0 - (z - 100.0) / 150.0;
+            // up the thermals and sink fade back in, at full strength from 400 ft, so that the
+            // vertical air speed is continuous in height.
+            if (y > -40.0 && y < 140.0) {
+                if (z < 250.0) {
+                    const double sn = std::sin((y + 40.0) * slope_degree);
+                    vertical = vertical - 0.4 * v_day * sn * sn;
+                    if (z >= 100.0) vertical *= 1.0 - (z - 100.0) / 150.0;
+                } else if (z < 400.0) {
+                    vertical *= (z - 250.0) / 150.0;
+                }
             }
         } else if (y > 0.0 && z < 100.0) {
             if (z < 86.0) ew = -ew;

@@ -12,6 +12,8 @@ int run_time_ms, final_time_ms, clock_time_ms;
 long long run_start_ms;
 UtcTime window_start_time;
 int crossing_times[11];
+int f3f_clock_paused = 0;
+long long pause_started_ms = 0;
 char f3f_status_text[1024] = "STARTING";
 char f3f_clock_text[256] = "[Time: 0]";
 
@@ -53,36 +55,8 @@ void append_score_line() {
 }
 }  // namespace
 
-namespace {
-// Appends text at *at, never past end (the last byte stays for the terminating NUL).
-void append(char*& at, char* end, const char* text) {
-    while (*text && at < end) *at++ = *text++;
-}
-void append_int(char*& at, char* end, int value) {
-    char digits[12];
-    int n = 0;
-    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
-    do {
-        digits[n++] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    if (value < 0 && at < end) *at++ = '-';
-    while (n > 0 && at < end) *at++ = digits[--n];
-}
-// "%d.%02d" of whole seconds and hundredths, as printf would write it.
-void append_seconds(char*& at, char* end, int seconds, int hundredths) {
-    append_int(at, end, seconds);
-    if (at < end) *at++ = '.';
-    if (hundredths >= 0 && hundredths < 10 && at < end) *at++ = '0';  // "%02d" of -5 is "-5"
-    append_int(at, end, hundredths);
-}
-}  // namespace
-
-// The texts are composed every frame: they are written by hand instead of through printf.
 void format_run_time(char* out, int size, int ms) {
-    char* at = out;
-    append_seconds(at, out + size - 1, ms / 1000, ms % 1000 / 10);
-    *at = '\0';
+    std::snprintf(out, static_cast<std::size_t>(size), "%d.%02d", ms / 1000, ms % 1000 / 10);
 }
 
 void reset_f3f_state() {
@@ -94,6 +68,8 @@ void reset_f3f_state() {
     for (int& t : crossing_times) t = 0;
     std::strcpy(f3f_status_text, "STARTING");
     std::strcpy(f3f_clock_text, "[Time: 0]");
+    f3f_clock_paused = 0;
+    pause_started_ms = 0;
 }
 
 void reset_f3f_run() {
@@ -103,7 +79,25 @@ void reset_f3f_run() {
     behind_safety_line = 1;
     penalty_count = 0;
     run_time_ms = 0;
+    clock_time_ms = 0;
+    std::strcpy(f3f_clock_text, "[Time: 0]");  // the old run's time does not stand beside the new count-down
     window_start_time = platform_clock.utc_now();
+    // Reset while paused: the new window starts when the flight resumes.
+    if (f3f_clock_paused) pause_started_ms = now_ms();
+}
+
+void pause_f3f_clock() {
+    if (f3f_clock_paused) return;
+    f3f_clock_paused = 1;
+    pause_started_ms = now_ms();
+}
+
+void resume_f3f_clock() {
+    if (!f3f_clock_paused) return;
+    f3f_clock_paused = 0;
+    const long long paused = now_ms() - pause_started_ms;
+    run_start_ms += paused;
+    window_start_time = utc_from_continuous_ms(utc_continuous_ms(window_start_time) + paused);
 }
 
 void update_f3f() {
@@ -120,6 +114,7 @@ void update_f3f() {
     } else if (behind_safety_line == 0) {
         behind_safety_line = 1;
         ++penalty_count;
+        compose_leg_line();  // the pilot sees the penalty when it is counted
     }
 
     if (x > base_distance && next_base == 1) {
@@ -173,6 +168,7 @@ void finish_f3f_run() {
     }
     std::fflush(stdout);
     final_time_ms = run_time_ms;
+    clock_time_ms = final_time_ms;  // the clock and the recording stand at the final time
     run_finished = 1;
     append_score_line();
 }
@@ -181,25 +177,21 @@ void update_f3f_texts() {
     if (run_started == 0) {
         int r = ms_since_window_start() - start_window_ms;
         if (r > 0) r = 0;  // once the window is over the count-down stands at 0.00
-        char* at = f3f_status_text;
-        char* end = f3f_status_text + sizeof f3f_status_text - 1;
-        append(at, end, sim_settings.start_side == 1 ? ">>> Start on the left pylon, still "
-                                                     : ">>> Start on the right pylon, still ");
-        append_seconds(at, end, r / 1000, -(r % 1000) / 10);
-        append(at, end, " s <<<");
-        *at = '\0';
+        // The sign is written on its own so that the last second keeps it (-0.50).
+        std::snprintf(f3f_status_text, sizeof f3f_status_text, "%s%s%d.%02d s <<<",
+                      sim_settings.start_side == 1 ? ">>> Start on the left pylon, still "
+                                                   : ">>> Start on the right pylon, still ",
+                      r < 0 ? "-" : "", -r / 1000, -r % 1000 / 10);
     } else if (run_finished == 1) {
         char time[32];
         format_run_time(time, sizeof time, final_time_ms);
         std::snprintf(f3f_status_text, sizeof f3f_status_text, "---  YOUR SCORE : %s s PENALTIES : %d ---",
                       time, penalty_count);
+        std::snprintf(f3f_clock_text, sizeof f3f_clock_text, " [Time: %s]", time);
     } else {
         clock_time_ms = static_cast<int>(now_ms() - run_start_ms);
-        char* at = f3f_clock_text;
-        char* end = f3f_clock_text + sizeof f3f_clock_text - 1;
-        append(at, end, " [Time: ");
-        append_seconds(at, end, clock_time_ms / 1000, clock_time_ms % 1000 / 10);
-        append(at, end, "]");
-        *at = '\0';
+        char time[32];
+        format_run_time(time, sizeof time, clock_time_ms);
+        std::snprintf(f3f_clock_text, sizeof f3f_clock_text, " [Time: %s]", time);
     }
 }

@@ -21,6 +21,8 @@ extern UtcTime window_start_time;
 extern int crossing_times[11];  // run clock at the k-th base crossing; entry 0 is 0
 extern char f3f_status_text[1024];
 extern char f3f_clock_text[256];
+extern int f3f_clock_paused;          // the start window and the run clock stand still
+extern long long pause_started_ms;    // continuous UTC milliseconds at the pause
 
 const char* const score_file_name = "f3f_score.txt";
 
@@ -30,6 +32,11 @@ void update_f3f_texts();
 void check_f3f_start();
 void start_run_clock();
 void finish_f3f_run();
+
+// A pause of the flight holds the start window and the run clock (and so the replay ghost);
+// after the resume they go on from where they stood.
+void pause_f3f_clock();
+void resume_f3f_clock();
 
 // Every F3F value back to its program-start state (texts "STARTING" and "[Time: 0]").
 void reset_f3f_state();

@@ -45,7 +45,7 @@ void compute_auxiliaries() {
         g.beta = 0.0;
         g.cos_beta = 1.0;
     } else {
-        g.beta = std::asin(std::fmax(-1.0, std::fmin(1.0, v / g.airspeed)));
+        g.beta = std::asin(clamp_unit(v / g.airspeed));
         g.cos_beta = in_plane / g.airspeed;
     }
 

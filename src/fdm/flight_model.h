@@ -2,6 +2,8 @@
 // quantities, force models, equations of motion) and the per-frame entry.
 #pragma once
 
+#include <cmath>
+
 // The control positions as the force models see them.
 struct ModelControls {
     float elevator;
@@ -19,6 +21,14 @@ extern double step_dt;  // s
 void reset_flight();
 void init_flight_model(double step_dt);
 
+// Set when the flight became non-finite (NaN or infinity, or an airspeed no glider reaches);
+// the glider is then held where it was last finite and no step runs until the next start.
+extern int flight_unstable;
+bool flight_state_finite();
+// After a frame's steps: keeps this state as the last finite one, or, when it is not finite,
+// says so once and puts the last finite state back.
+void keep_or_restore_finite_state();
+
 // Per-frame entry: the F3F course logic, the control copy, then step_count steps. Returns 1.
 int run_flight_steps(int step_count);
 void flight_model_step(double dt);
@@ -30,6 +40,13 @@ int copy_controls();
 void compute_auxiliaries();
 // Equations of motion: sums forces and moments, leaves v_dot_local_v and omega_dot_body_v.
 void compute_accelerations();
+
+// A sine or cosine that rounding carried past ±1, brought back; NaN stays NaN so that a broken
+// flight shows as broken.
+inline double clamp_unit(double v) { return std::isgreater(v, 1.0) ? 1.0 : std::isless(v, -1.0) ? -1.0 : v; }
+
+// Roll φ, pitch θ and heading ψ (in [0, 2π)) of a local-to-body matrix.
+void euler_angles_from_matrix(const double t[3][3], double euler[3]);
 
 // Integrator back to unprimed (program start).
 void reset_integrator();

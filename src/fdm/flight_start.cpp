@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 
 #include "aircraft/aircraft_file.h"
 #include "fdm/flight_model.h"
@@ -6,11 +7,26 @@
 #include "settings/settings.h"
 
 Generic generic_;
+int flight_unstable = 0;
+
+namespace {
+Generic last_finite_state;  // the state at the end of the last frame that was finite
+}
 
 void reset_generic() { generic_ = Generic{}; }
 
 void reset_flight() {
+    // Every start is clean, also after a flight that went non-finite: only the mass and the
+    // inertias of the aircraft file are kept.
+    const Generic kept = generic_;
+    generic_ = Generic{};
     Generic& g = generic_;
+    g.mass = kept.mass;
+    g.i_xx = kept.i_xx;
+    g.i_yy = kept.i_yy;
+    g.i_zz = kept.i_zz;
+    g.i_xz = kept.i_xz;
+    flight_unstable = 0;
     const bool cape_cod = sim_settings.location == CAPE_COD;
     g.geodetic_position_v[2] = aircraft_data.initial_altitude;
     if (cape_cod) g.geodetic_position_v[2] = aircraft_data.initial_altitude + 100.0;
@@ -40,6 +56,7 @@ void reset_flight() {
     for (double& c : g.cg_offset_v) c = 0.0;
     aircraft_data.CD_stall = 0.05;
     init_flight_model(static_cast<double>(sim_settings.dt));
+    last_finite_state = generic_;
 }
 
 void init_flight_model(double dt) {
@@ -50,4 +67,33 @@ void init_flight_model(double dt) {
     model_controls.throttle_position = 0.0f;
     integrate_state(0.0, 1);
     copy_controls();
+}
+
+namespace {
+bool finite3(const double* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+// No glider flies at Mach 9: an airspeed beyond this is an integrator running away, caught a
+// few steps before it overflows so that the held glider stays near where it was.
+const double runaway_airspeed = 10000.0;  // ft/s
+}  // namespace
+
+bool flight_state_finite() {
+    const Generic& g = generic_;
+    return std::isless(g.airspeed, runaway_airspeed) && finite3(g.field_position_v) && finite3(g.euler_angles_v) &&
+           finite3(g.v_local_v) && finite3(g.omega_body_v) && finite3(g.geocentric_position_v) &&
+           std::isfinite(g.alpha) && std::isfinite(g.beta);
+}
+
+void keep_or_restore_finite_state() {
+    if (flight_unstable) {
+        generic_ = last_finite_state;
+        return;
+    }
+    if (flight_state_finite()) {
+        last_finite_state = generic_;
+        return;
+    }
+    flight_unstable = 1;
+    generic_ = last_finite_state;
+    std::printf("The flight became numerically unstable (is dt too long for this glider?); press R to restart.\n");
 }

@@ -89,6 +89,16 @@ void prime_integrator() {
 
 void reset_integrator() { integrator_state = IntegratorState{}; }
 
+void euler_angles_from_matrix(const double t[3][3], double euler[3]) {
+    euler[1] = std::asin(clamp_unit(-t[0][2]));
+    // atan2 holds at every angle (an exact east heading, a 90 degree bank); ψ stays in [0, 2π).
+    double psi = std::atan2(t[0][1], t[0][0]);
+    if (std::isless(psi, 0.0)) psi += two_pi;
+    if (std::isgreaterequal(psi, two_pi)) psi = 0.0;  // a tiny negative angle rounds to 2π
+    euler[2] = psi;
+    euler[0] = std::atan2(t[1][2], t[2][2]);
+}
+
 int copy_controls() {
     model_controls.elevator = pilot_controls.elevator;
     model_controls.aileron = pilot_controls.aileron;
@@ -101,7 +111,9 @@ int copy_controls() {
 int run_flight_steps(int step_count) {
     update_f3f();
     copy_controls();
-    for (int i = 0; i < step_count; ++i) flight_model_step(step_dt);
+    if (!flight_unstable)
+        for (int i = 0; i < step_count; ++i) flight_model_step(step_dt);
+    keep_or_restore_finite_state();
     return 1;
 }
 
@@ -177,11 +189,7 @@ void integrate_state(double dt, int initialise) {
     double (*t)[3] = g.local_to_body_m;
     matrix_from_quaternion(s, t);
     // 10. Euler angles; the heading is kept in [0, 2π).
-    g.euler_angles_v[1] = std::asin(std::fmax(-1.0, std::fmin(1.0, -t[0][2])));  // rounding can pass ±1
-    double psi = (t[0][0] == 0.0) ? 0.0 : std::atan2(t[0][1], t[0][0]);
-    if (psi < 0.0) psi += two_pi;
-    g.euler_angles_v[2] = psi;
-    g.euler_angles_v[0] = (t[2][2] == 0.0) ? 0.0 : std::atan2(t[1][2], t[2][2]);
+    euler_angles_from_matrix(t, g.euler_angles_v);
     // 11. Geocentric position, trapezoidal rule.
     for (int k = 0; k < 3; ++k) {
         g.geocentric_position_v[k] += h * (g.geocentric_dot_v[k] + s.previous_geocentric_dot[k]);

@@ -62,7 +62,7 @@ int decode_pulse_block(const float* samples, int count, float* values) {
             if (position == -1) position = 0;
             else if (position > 0) break;  // the frame is complete
         }
-        if (s > threshold && previous < threshold) {
+        if (s > threshold && previous <= threshold) {  // a sample on the threshold is below it
             const double f = (threshold - previous) / (s - previous);
             if (position == 0) {
                 position = 1;

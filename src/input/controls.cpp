@@ -42,11 +42,8 @@ void map_transmitter_channels() {
     default:
         break;
     }
-    if (sim_settings.radio_style == RADIO_MODE2) {
-        const float elevator = c.elevator;
-        c.elevator = c.throttle - 0.5f;
-        c.throttle = elevator + 0.5f;
-    }
+    // A trainer output sends its channels by function whatever the stick mode (the transmitter
+    // applies the mode inside), so radio_style exchanges nothing here; it is for joysticks.
     if (c.throttle > 0.95f)
         c.throttle = 1.0f;
     else if (c.throttle < 0.05f)

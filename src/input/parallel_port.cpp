@@ -51,14 +51,13 @@ int nibble_of(unsigned char status) {
            ((status & 0x80) ? 0 : 8);
 }
 
-// The start-up phases give up when the box does not answer: after a few seconds without a frame
-// marker or after a run of time-outs, whichever comes first.
+// The start-up gives up when the box does not answer: a few seconds after the phase began for
+// the wait for the sync pulse, whatever was seen meanwhile (status lines that float high look
+// like frame markers); during the calibration after a few seconds without a clean frame. A run
+// of time-outs ends either phase sooner. Only a handshake without a time-out counts as seen.
 struct StartupDeadline {
     long long start = port_io.counter_value();
-    void frame_seen() {
-        start = port_io.counter_value();
-        startup_timeouts = 0;
-    }
+    void clean_frame_seen() { start = port_io.counter_value(); }
     bool passed() const {
         const double elapsed = double(port_io.counter_value() - start) / double(port_io.counter_frequency());
         return elapsed > parallel_start_give_up_s || startup_timeouts >= startup_timeouts_before_giving_up;
@@ -67,13 +66,14 @@ struct StartupDeadline {
 
 bool synchronise() {
     startup_timeouts = 0;
-    StartupDeadline deadline;
-    bool marker = false;
-    while (!marker) {
+    const StartupDeadline deadline;
+    while (true) {
+        bool marker = false;
+        const int timeouts_before = startup_timeouts;
         parallel_port_transfer(true, &marker);
-        if (!marker && deadline.passed()) return false;
+        if (marker && startup_timeouts == timeouts_before) return true;
+        if (deadline.passed()) return false;
     }
-    return true;
 }
 
 bool calibrate() {
@@ -82,7 +82,7 @@ bool calibrate() {
     if (!synchronise()) return false;
     startup_timeouts = 0;
     StartupDeadline deadline;
-    deadline.frame_seen();
+    int frame_timeouts = 0;  // time-outs at the start of the current frame
     const long long frequency = port_io.counter_frequency();
     const long long t0 = port_io.counter_value();
     long long t1 = t0;
@@ -107,7 +107,8 @@ bool calibrate() {
         wait_for_ack(true);
         if (port_io.read_port(parallel_status_port) & marker_bit) {
             ++frames;
-            deadline.frame_seen();
+            if (startup_timeouts == frame_timeouts) deadline.clean_frame_seen();
+            frame_timeouts = startup_timeouts;
             if (frames == calibration_frames) t1 = port_io.counter_value();
             position = 1;
             nibble_position = 0;
@@ -167,7 +168,7 @@ void parallel_port_start(int port_number) {
         return;
     }
     if (!synchronise()) {
-        give_up("no sync pulse from the box");
+        give_up("no interface box answered (no sync pulse)");
         return;
     }
     std::printf("Received parallel interface sync pulse.\n");

@@ -1,5 +1,5 @@
 // Wave input from ALSA's default capture device: 16-bit mono at 44100 samples per second, read
-// without blocking into one block that is handed over when full.
+// without blocking; each call drains what is waiting and hands over the newest whole block.
 #include <alsa/asoundlib.h>
 
 #include "platform/wave_input.h"
@@ -7,9 +7,8 @@
 namespace {
 
 snd_pcm_t* capture = nullptr;
-short block[4096];
-int block_fill = 0;
 const unsigned sample_rate = 44100;
+WaveBlockAssembler assembler;
 
 // ALSA reports every failed look-up on standard error; the program says what matters itself.
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
@@ -30,26 +29,25 @@ int open_and_start() {
         return 7;
     if (snd_pcm_prepare(capture) < 0) return 8;
     if (snd_pcm_start(capture) < 0) return 9;
-    block_fill = 0;
+    assembler.fill = 0;
     return 0;
 }
 
-int take_block(short* samples, int count) {
-    if (!capture || count > int(sizeof block / sizeof block[0])) return 0;
-    while (block_fill < count) {
-        const snd_pcm_sframes_t got = snd_pcm_readi(capture, block + block_fill, snd_pcm_uframes_t(count - block_fill));
-        if (got == -EAGAIN) return 0;
-        if (got < 0) {
-            // An overrun or suspend: start again; the signal missed meanwhile is not needed.
-            snd_pcm_recover(capture, int(got), 1);
-            snd_pcm_start(capture);
-            return 0;
-        }
-        block_fill += int(got);
+int read_capture(short* into, int max) {
+    const snd_pcm_sframes_t got = snd_pcm_readi(capture, into, snd_pcm_uframes_t(max));
+    if (got == -EAGAIN) return 0;
+    if (got < 0) {
+        // An overrun or suspend: start again; the signal missed meanwhile is not needed.
+        snd_pcm_recover(capture, int(got), 1);
+        snd_pcm_start(capture);
+        return wave_read_overrun;
     }
-    for (int i = 0; i < count; ++i) samples[i] = block[i];
-    block_fill = 0;
-    return 1;
+    return int(got);
+}
+
+int take_block(short* samples, int count) {
+    if (!capture) return 0;
+    return assemble_newest_block(assembler, read_capture, samples, count);
 }
 
 }  // namespace

@@ -16,15 +16,7 @@ int system_elapsed_ms() {
 
 UtcTime system_utc_now() {
     using namespace std::chrono;
-    const long long ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    UtcTime t;
-    t.day = static_cast<long>(ms / 86400000LL);
-    long long in_day = ms % 86400000LL;
-    t.hour = static_cast<int>(in_day / 3600000);
-    t.minute = static_cast<int>(in_day / 60000 % 60);
-    t.second = static_cast<int>(in_day / 1000 % 60);
-    t.millisecond = static_cast<int>(in_day % 1000);
-    return t;
+    return utc_from_continuous_ms(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 std::string format_local(const char* format) {
@@ -47,16 +39,8 @@ const long simulated_first_day = 20000;
 int simulated_elapsed_ms() { return static_cast<int>(simulated_ms); }
 
 UtcTime simulated_utc_now() {
-    const long long total = static_cast<long long>(simulated_first_day) * 86400000LL +
-                            simulated_start_of_day_ms + simulated_ms;
-    UtcTime t;
-    t.day = static_cast<long>(total / 86400000LL);
-    const long long in_day = total % 86400000LL;
-    t.hour = static_cast<int>(in_day / 3600000);
-    t.minute = static_cast<int>(in_day / 60000 % 60);
-    t.second = static_cast<int>(in_day / 1000 % 60);
-    t.millisecond = static_cast<int>(in_day % 1000);
-    return t;
+    return utc_from_continuous_ms(static_cast<long long>(simulated_first_day) * 86400000LL +
+                                  simulated_start_of_day_ms + simulated_ms);
 }
 
 std::string simulated_local_date() { return "01/01/25"; }
@@ -88,6 +72,17 @@ void use_simulated_clock(long start_of_day_ms) {
 void advance_simulated_clock(int ms) { simulated_ms += ms; }
 void set_simulated_clock(long ms_since_start) { simulated_ms = ms_since_start; }
 long simulated_clock_ms() { return simulated_ms; }
+
+UtcTime utc_from_continuous_ms(long long ms) {
+    UtcTime t;
+    t.day = static_cast<long>(ms / 86400000LL);
+    const long long in_day = ms % 86400000LL;
+    t.hour = static_cast<int>(in_day / 3600000);
+    t.minute = static_cast<int>(in_day / 60000 % 60);
+    t.second = static_cast<int>(in_day / 1000 % 60);
+    t.millisecond = static_cast<int>(in_day % 1000);
+    return t;
+}
 
 long long utc_continuous_ms(const UtcTime& t) {
     return static_cast<long long>(t.day) * 86400000LL + utc_time_of_day_ms(t);

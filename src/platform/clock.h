@@ -36,5 +36,7 @@ long simulated_clock_ms();
 
 // Time of day in milliseconds counted continuously over days (day · 86400000 + time of day).
 long long utc_continuous_ms(const UtcTime& t);
+// The time at a continuous millisecond count (the inverse of utc_continuous_ms, for ms >= 0).
+UtcTime utc_from_continuous_ms(long long ms);
 // Time of day in milliseconds within its day.
 int utc_time_of_day_ms(const UtcTime& t);

@@ -17,3 +17,17 @@ extern WaveInput wave_input;
 
 // The seam without a device (tests and machines with no sound card).
 void use_no_wave_input();
+
+// Whole blocks out of a capture device read a piece at a time. read(into, max) returns the
+// samples it copied (at most max), 0 when nothing is waiting, or wave_read_overrun when the
+// device lost samples (and has been restarted).
+const int wave_read_overrun = -1;
+const int wave_block_capacity = 4096;  // samples
+struct WaveBlockAssembler {
+    short pending[wave_block_capacity];
+    int fill = 0;
+};
+// Drains everything that is waiting: returns 1 and copies the newest complete block of count
+// samples into samples when at least one block was completed, else 0. After an overrun the
+// partial block is dropped, so samples from before and after a gap never share a block.
+int assemble_newest_block(WaveBlockAssembler& a, int (*read)(short* into, int max), short* samples, int count);

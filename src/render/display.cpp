@@ -5,7 +5,7 @@
 #include <GL/glut.h>
 
 #include "app/keys.h"
-#include "app/recording.h"
+#include "recording/recording.h"
 #include "fdm/generic.h"
 #include "render/aircraft_drawing.h"
 #include "render/scene.h"

@@ -5,9 +5,8 @@
 #include <GL/glut.h>
 #include <cstdio>
 
-#include "app/flight_log.h"
 #include "app/keys.h"
-#include "app/recording.h"
+#include "recording/recording.h"
 #include "f3f/f3f_run.h"
 #include "fdm/generic.h"
 #include "settings/settings.h"
@@ -18,12 +17,21 @@ void draw_text(float x, float y, const char* text) {
     glLoadIdentity();
     gluOrtho2D(0, window_width, 0, window_height);
     glDisable(GL_LIGHTING);
+    // Texts lie over the scene: a glider landed near the pilot must not hide them.
+    const GLboolean depth_test = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
     glColor3f(1.0f, 1.0f, 1.0f);
     glRasterPos2i(static_cast<int>(x), static_cast<int>(y));
     for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_TIMES_ROMAN_24, static_cast<unsigned char>(*c));
+    if (depth_test) glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);  // the frame ends with lighting on
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+}
+
+void compose_wind_line(char* out, int size) {
+    std::snprintf(out, static_cast<std::size_t>(size), "Wind=%3.1f ft/s %3.1f deg", double(sim_settings.wind_velocity),
+                  double(sim_settings.wind_direction));
 }
 
 void draw_frame_texts() {
@@ -41,10 +49,9 @@ void draw_frame_texts() {
         draw_text(float(w / 3 + 120), float(h - 80), text);
         std::snprintf(text, sizeof text, "(D=%3.1f)", g.track_angle);
         draw_text(float(w / 3 + 240), float(h - 80), text);
-        write_flight_log_line(g.field_position_v[2], g.ground_speed, g.track_angle);
+        write_frame_log_line();
     } else {
-        std::snprintf(text, sizeof text, "Wind=%3.1f m/s %3.1f deg", double(sim_settings.wind_velocity),
-                      double(sim_settings.wind_direction));
+        compose_wind_line(text, sizeof text);
         draw_text(float(w / 3), float(h - 70), text);
     }
     if (run_finished == 1) {

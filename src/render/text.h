@@ -7,3 +7,6 @@ void draw_text(float x, float y, const char* text);
 // The whole text layout of a frame (status, clock, labels, wind or H/V/D, leg lines); in
 // flight-recording mode also the flight-log line.
 void draw_frame_texts();
+
+// The wind line shown outside flight-recording mode: speed in ft/s, direction as stored.
+void compose_wind_line(char* out, int size);

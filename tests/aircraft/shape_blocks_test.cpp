@@ -38,7 +38,7 @@ TEST(ShapeBlocks, GearBlockEchoesEveryKeywordAndFillsThePoints) {
 
 TEST(ShapeBlocks, ExtrusionEndRowsCopyTheirNeighbours) {
     read("extrusion 5 body\npath\n0 0 1\n0 0 2\n0 0 3\ncolors\n1 0 0\n0 1 0\n0 0 1\n"
-         "scaling\n1 0 0 0 1 0\n2 0 0 0 2 0\n3 0 0 0 3 0\nup_vector\n0 1 0\nend_extrusion\n");
+         "scaling\n1 0 0 0 1 0\n2 0 0 0 2 0\n3 0 0 0 3 0\nup_vector\n0 1 0\nsection two\n2\n0 0\n1 0\nend_extrusion\n");
     ASSERT_EQ(aircraft_shape.extrusions.size(), 1u);
     const ShapeExtrusion& e = aircraft_shape.extrusions[0];
     EXPECT_EQ(e.name, "body");
@@ -57,7 +57,7 @@ TEST(ShapeBlocks, ExtrusionEndRowsCopyTheirNeighbours) {
 }
 
 TEST(ShapeBlocks, SquareSectionGetsOutwardCornerNormals) {
-    read("extrusion 3 box\nsection four corners\n4\n0 0\n1 0\n1 1\n0 1\nend_extrusion\n");
+    read("extrusion 4 box\nup_vector\n0 1 0\nsection four corners\n4\n0 0\n1 0\n1 1\n0 1\nend_extrusion\n");
     const ShapeExtrusion& e = aircraft_shape.extrusions.at(0);
     ASSERT_EQ(e.section_count, 4);
     const double r = 1.0 / std::sqrt(2.0);
@@ -94,8 +94,9 @@ TEST(ShapeBlocks, SpheresInFileOrderWithWholeGrids) {
 }
 
 TEST(ShapeBlocks, UnknownKeywordConsumesOnlyItsLine) {
-    const std::string output = read("extrusion 3 tube\ndimension not an extrusion keyword\n0.5\nup_vector\n0 0 1\nend_extrusion\n");
-    EXPECT_EQ(output, "extrusion\nIn extrusion.\n     dimension\n     0.5\n     up_vector\n     end_extrusion\n");
+    const std::string output =
+        read("extrusion 4 tube\ndimension not an extrusion keyword\n0.5\nup_vector\n0 0 1\nsection\n2 0 0 1 0\nend_extrusion\n");
+    EXPECT_EQ(output, "extrusion\nIn extrusion.\n     dimension\n     0.5\n     up_vector\n     section\n     end_extrusion\n");
     EXPECT_EQ(aircraft_shape.extrusions.at(0).up_vector[2], 1.0);
 }
 
@@ -116,8 +117,14 @@ TEST(ShapeBlocks, UnusableCountsRefuseTheBlock) {
     const char* cases[][2] = {
         {"gear -2 wheels\nlocations\n1 2 3\nend_gear\n", "gear block \"wheels\" refused: its count -2 is negative"},
         {"triangles -1 bad\nvertices\n0 0 0 0 0 0 0 0 0\nend_triangles\n", "triangles block \"bad\" refused"},
-        {"extrusion 2 short\npath\nend_extrusion\n", "extrusion block \"short\" refused: its count 2 is below 3"},
+        {"extrusion 2 short\npath\nend_extrusion\n", "extrusion block \"short\" refused: its count 2 is below 4"},
+        // Three path points are two copied end rows around one point: nothing to draw.
+        {"extrusion 3 stub\nup_vector\n0 1 0\nsection\n2 0 0 1 0\nend_extrusion\n", "extrusion block \"stub\" refused: its count 3 is below 4"},
         {"extrusion 4 flat\nsection\n1\n0 0\nend_extrusion\n", "extrusion block \"flat\" refused: its section needs at least 2 points"},
+        {"extrusion 4 bare\nup_vector\n0 1 0\nend_extrusion\n", "extrusion block \"bare\" refused: it has no section"},
+        {"extrusion 4 loose\nsection\n2 0 0 1 0\nend_extrusion\n", "extrusion block \"loose\" refused: it has no up vector"},
+        {"gear skids\nlocations\n1 2 3\nend_gear\n", "gear block \"skids\" refused: its header has no count"},
+        {"triangles\nvertices\n0 0 0 1 0 0 0 1 0\nend_triangles\n", "triangles block \"vertices\" refused: its header has no count"},
         {"gear 1e12 many\nend_gear\n", "gear block \"many\" refused"},
         {"sphere 0 ball\ngrid\n1e9 8\nend_sphere\n", "sphere block \"ball\" refused: its grid is outside 0 ... 1000"},
         {"cylinder 0 rod\ngrid\n8 -3\nend_cylinder\n", "cylinder block \"rod\" refused: its grid is outside 0 ... 1000"},
@@ -132,6 +139,15 @@ TEST(ShapeBlocks, UnusableCountsRefuseTheBlock) {
         EXPECT_EQ(landing_gear.gear_count, 0);
         EXPECT_NE(output.find("\nMass\n"), std::string::npos) << "reading goes on after the refused block";
     }
+}
+
+TEST(ShapeBlocks, GearHeaderWithoutCountKeepsTheEarlierGear) {
+    const std::string output =
+        read("gear 1 main\nlocations\n1 2 3\nend_gear\ngear skids\nlocations\n4 5 6\nend_gear\nMass 0.2 after\n");
+    EXPECT_NE(output.find("gear block \"skids\" refused: its header has no count"), std::string::npos) << output;
+    ASSERT_EQ(landing_gear.gear_count, 1);
+    EXPECT_EQ(landing_gear.locations[0][2], 3.0);
+    EXPECT_NE(output.find("\nMass\n"), std::string::npos);
 }
 
 TEST(ShapeBlocks, HugeSteerabilityValuesStayInsideTheIntRange) {

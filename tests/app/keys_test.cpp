@@ -3,12 +3,13 @@
 #include "aircraft/aircraft_file.h"
 #include "app/idle_loop.h"
 #include "app/keys.h"
-#include "app/recording.h"
+#include "recording/recording.h"
 #include "common/test_support.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
 #include "fdm/generic.h"
 #include "input/controls.h"
+#include "platform/clock.h"
 #include "settings/settings.h"
 
 namespace {
@@ -53,7 +54,8 @@ TEST(Keys, MouseZoomFollowsTheVerticalPointer) {
     window_width = 800;
     window_height = 600;
     // Columns: pointer y, expected field of view (degrees).
-    const float cases[][2] = {{300, 35}, {0, 5}, {600, 65}, {150, 20}};
+    // A pointer dragged outside the window stays at the limits instead of turning the picture over.
+    const float cases[][2] = {{300, 35}, {0, 5}, {600, 65}, {-300, 5}, {1500, 65}, {150, 20}};
     for (const auto& c : cases) {
         EXPECT_TRUE(apply_pointer(100, int(c[0])));
         EXPECT_FLOAT_EQ(sim_settings.field_of_view, c[1]);
@@ -75,6 +77,26 @@ TEST(Keys, MouseStickWaitsForTheClockAfterAPause) {
     apply_pointer(0, 0);
     EXPECT_FLOAT_EQ(pilot_controls.elevator, 0.5f);
     EXPECT_FLOAT_EQ(pilot_controls.aileron, -0.5f);
+}
+
+TEST(Keys, RightButtonPausesTheFlightAndTheF3fClock) {
+    flying_at_davis();
+    // The F3F clock is the simulated UTC clock; the pause lasts 60 s of it.
+    update_f3f_texts();
+    const std::string before = f3f_status_text;
+    const double x = generic_.field_position_v[0];
+    EXPECT_EQ(apply_mouse_button(BUTTON_RIGHT, 1), -1);
+    EXPECT_EQ(apply_mouse_button(BUTTON_RIGHT, 0), 0);
+    EXPECT_EQ(apply_mouse_button(BUTTON_RIGHT, 1), -1);  // pausing twice changes nothing more
+    advance_simulated_clock(60000);
+    EXPECT_EQ(apply_mouse_button(BUTTON_LEFT, 1), +1);
+    EXPECT_EQ(simulation_paused, 0);
+    run_idle_frame(63000 + 60000);  // re-bases: no step for the pause
+    EXPECT_EQ(generic_.field_position_v[0], x);
+    EXPECT_EQ(std::string(f3f_status_text), before);  // the count-down did not run on
+    EXPECT_EQ(apply_mouse_button(BUTTON_LEFT, 1), +1);  // resuming while running shifts nothing
+    update_f3f_texts();
+    EXPECT_EQ(std::string(f3f_status_text), before);
 }
 
 TEST(Keys, ResetPutsTheGliderBackAndRebasesTheClock) {

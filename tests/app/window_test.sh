@@ -41,6 +41,16 @@ check_title "Aerolark-f3f v1.3: F3F Simulator"
 sed -i 's/^location CAPE_COD/location DAVIS/' f3f.cfg
 check_title "Aerolark: Kestrelmoor RC Flight Simulator, Davis Field, Zazorad, Vururovovizud"
 
+# A full-screen mode the display cannot enter: said so, and the program opens its window; with
+# no location line it is the sea cliff, as for a window.
+sed -i -e 's/^fullscreen FALSE/fullscreen TRUE/' -e 's/^x_resolution .*/x_resolution 5000/' -e '/^location /d' f3f.cfg
+check_title "Aerolark-f3f v1.3: F3F Simulator"
+if grep -q "^Cannot enter full-screen mode 5000x768:32@60; opening a window instead.$" out.txt; then
+    echo "ok: full-screen fallback"
+else
+    echo "FAIL: no full-screen fallback message:"; cat out.txt; failed=1
+fi
+
 rm f3f.cfg
 ./f3f >out.txt 2>&1
 status=$?

@@ -5,10 +5,11 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "app/startup.h"
 #include "aircraft/aircraft_file.h"
 #include "app/idle_loop.h"
 #include "app/keys.h"
-#include "app/recording.h"
+#include "recording/recording.h"
 #include "environment/thermals.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
@@ -49,21 +50,9 @@ std::string read_text_file(const std::string& path) {
 }
 
 void reset_all_state() {
-    reset_sim_settings();
+    reset_program_state();
     console_input = stdin;
     console_questions_allowed = true;
-    reset_generic();
-    reset_aircraft_data();
-    reset_integrator();
-    model_controls = ModelControls{};
-    reset_controls();
-    reset_idle_loop();
-    reset_thermals();
-    reset_random_source();
-    reset_f3f_state();
-    reset_recording();
-    reset_window_state();
-    reset_audio_input();
     use_no_wave_input();
     use_simulated_clock();
 }

@@ -90,13 +90,19 @@ TEST(Wind, ThermalsBeyondTheWindowHaveNoEffect) {
     EXPECT_EQ(w.down, 0.0);
 }
 
-TEST(Wind, ZeroRadiusThermalAddsNothing) {
-    air(DAVIS, 0);
-    place(thermal_a, 1000, 1000, 0, 5);
-    const Wind w = at(1000, 1000, 300);
-    EXPECT_NEAR(w.north, 0.0, tolerance);
-    EXPECT_NEAR(w.east, -20.0, tolerance);
-    EXPECT_EQ(w.down, 0.0);
+TEST(Wind, ZeroOrNegativeRadiusThermalAddsNothing) {
+    // A negative radius counts as no thermal in both passes: no area, no flux, so no sink
+    // elsewhere in its window either.
+    for (const float radius : {0.0f, -40.0f}) {
+        air(DAVIS, 0);
+        place(thermal_a, 1000, 1000, radius, 5);
+        for (const double y : {1000.0, 1300.0}) {
+            const Wind w = at(1000, y, 300);
+            EXPECT_NEAR(w.north, 0.0, tolerance) << radius;
+            EXPECT_NEAR(w.east, -20.0, tolerance) << radius;
+            EXPECT_EQ(w.down, 0.0) << radius << " at y " << y;
+        }
+    }
 }
 
 TEST(Wind, SlopeLiftAtTheSeaCliff) {
@@ -105,6 +111,18 @@ TEST(Wind, SlopeLiftAtTheSeaCliff) {
     const double cases[][3] = {{50, 60, -8.0}, {-40, 60, 0.0}, {140, 60, 0.0}, {50, 175, -4.0}, {50, 250, 0.0},
                                {50, 400, 0.0}, {200, 60, 0.0}};
     for (const auto& c : cases) EXPECT_NEAR(at(0, c[0], c[1]).down, c[2], tolerance) << c[0] << " " << c[1];
+}
+
+TEST(Wind, ThermalOverTheSlopeFadesBackInAboveTheSlopeLift) {
+    // A thermal core (rising 4 ft/s) over the slope face: its value fades out with the slope
+    // lift from 100 to 250 ft and back in from 250 to 400 ft, with no step in height.
+    air(CAPE_COD, 0);
+    place(thermal_a, 0, 50, 60, 4);
+    // Columns: height (ft), expected down (ft/s): below 100 ft the thermal and the slope add.
+    const double cases[][2] = {{60, -12.0}, {175, -6.0}, {250, 0.0}, {325, -2.0}, {400, -4.0}, {600, -4.0}};
+    for (const auto& c : cases) EXPECT_NEAR(at(0, 50, c[0]).down, c[1], tolerance) << c[0];
+    // Continuous: no jump across 250 ft.
+    EXPECT_NEAR(at(0, 50, 249.99).down, at(0, 50, 250.01).down, 0.01);
 }
 
 TEST(Wind, DynamicSoaringLayerReversesTheWindBelowTheCliff) {

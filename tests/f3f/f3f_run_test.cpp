@@ -105,6 +105,52 @@ TEST_F(F3fRun, EachCrossingOfTheSafetyLineIsOnePenalty) {
     EXPECT_EQ(penalty_count, 3);
 }
 
+TEST_F(F3fRun, PenaltyShowsOnTheStatusLineWhenItIsCounted) {
+    start_run(5000);
+    frame(5100, 0.0, 10.0);
+    frame(5200, 0.0, -1.0);  // mid-leg, long before the next base
+    EXPECT_STREQ(f3f_status_text, "---  LAP: 0  ---  Time: 0.00  ---  Penalty: 1  ---");
+}
+
+TEST_F(F3fRun, ClockShowsTheFinalTimeAndStartsAgainAtZero) {
+    start_run(5000);
+    frame(8000, 0.0);
+    EXPECT_STREQ(f3f_clock_text, " [Time: 3.00]");
+    fly_legs(10, 5000, 3505);
+    ASSERT_EQ(run_finished, 1);
+    EXPECT_STREQ(f3f_clock_text, " [Time: 35.05]");  // not the frame before the finish
+    EXPECT_EQ(clock_time_ms, 35050);                  // the recording stands at the final time
+    reset_f3f_run();                                   // 'F' or 'R'
+    frame(45000, 0.0);
+    EXPECT_STREQ(f3f_clock_text, "[Time: 0]");
+}
+
+TEST_F(F3fRun, PausedWindowAndRunClockGoOnFromWhereTheyStood) {
+    frame(10000, 0.0);
+    EXPECT_STREQ(f3f_status_text, ">>> Start on the left pylon, still -20.00 s <<<");
+    pause_f3f_clock();
+    set_simulated_clock(70000);  // a minute paused: no idle call, no frame
+    resume_f3f_clock();
+    frame(70000, 0.0);
+    EXPECT_STREQ(f3f_status_text, ">>> Start on the left pylon, still -20.00 s <<<");
+    frame(71000, 200.0);
+    frame(72000, 0.0);  // 12 s into the window: the clock starts at the entry
+    frame(75000, 0.0);
+    pause_f3f_clock();
+    set_simulated_clock(175000);
+    resume_f3f_clock();
+    frame(176000, 0.0);
+    EXPECT_STREQ(f3f_clock_text, " [Time: 4.00]");
+    // A reset during a pause starts the window when the flight resumes.
+    pause_f3f_clock();
+    set_simulated_clock(200000);
+    reset_f3f_run();
+    set_simulated_clock(260000);
+    resume_f3f_clock();
+    frame(265000, 0.0);
+    EXPECT_STREQ(f3f_status_text, ">>> Start on the left pylon, still -25.00 s <<<");
+}
+
 TEST_F(F3fRun, AlreadyBehindTheLineAtTheStartIsNotPenalised) {
     start_run(5000);
     frame(5500, 0.0, -3.0);
@@ -123,6 +169,9 @@ TEST_F(F3fRun, CountDownTexts) {
                  {10, ">>> Start on the left pylon, still -29.99 s <<<"},
                  {17660, ">>> Start on the left pylon, still -12.34 s <<<"},
                  {17950, ">>> Start on the left pylon, still -12.05 s <<<"},
+                 // The last second keeps its sign.
+                 {29500, ">>> Start on the left pylon, still -0.50 s <<<"},
+                 {29990, ">>> Start on the left pylon, still -0.01 s <<<"},
                  {30000, ">>> Start on the left pylon, still 0.00 s <<<"},
                  {41000, ">>> Start on the left pylon, still 0.00 s <<<"}};
     for (const auto& c : cases) {

@@ -107,6 +107,36 @@ TEST(Integrator, QuaternionStaysUnitAndHeadingInRange) {
     }
 }
 
+TEST(Integrator, EulerAnglesHoldAtExactQuarterTurns) {
+    // Columns: local-to-body matrix, expected roll, pitch, heading (rad). Matrices whose divisor
+    // entry is exactly 0 once read as north at east and as level at a 90 degree bank.
+    const double h = pi_value / 2;
+    const struct {
+        const char* name;
+        double t[3][3];
+        double phi, theta, psi;
+    } cases[] = {
+        {"level, heading east", {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, 0, 0, h},
+        {"level, heading west", {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, 0, 0, 3 * h},
+        {"heading north, banked 90 degrees right", {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, h, 0, 0},
+        {"heading north, banked 90 degrees left", {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, -h, 0, 0},
+        {"a hair west of north", {{1, -1e-17, 0}, {1e-17, 1, 0}, {0, 0, 1}}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        double e[3];
+        euler_angles_from_matrix(c.t, e);
+        EXPECT_NEAR(e[0], c.phi, 1e-15) << c.name;
+        EXPECT_NEAR(e[1], c.theta, 1e-15) << c.name;
+        EXPECT_NEAR(e[2], c.psi, 1e-15) << c.name;
+        EXPECT_LT(e[2], two_pi) << c.name;
+    }
+    // A broken matrix gives a broken pitch, not a clean 90 degrees.
+    const double broken[3][3] = {{1, 0, std::nan("")}, {0, 1, 0}, {0, 0, 1}};
+    double e[3];
+    euler_angles_from_matrix(broken, e);
+    EXPECT_TRUE(std::isnan(e[1]));
+}
+
 TEST(Integrator, RunFlightStepsWithZeroStepsOnlyCopiesControls) {
     start(DAVIS, 270);
     const double x = generic_.field_position_v[1];

@@ -63,6 +63,20 @@ TEST(AudioDecoder, FractionalCrossingsMeasureBetweenSamples) {
     EXPECT_NEAR(values[1], (70.0 + 1.0 / 3.0 - 0.5) * 1000 / 44100 - 1.5, 1e-5);
 }
 
+TEST(AudioDecoder, SampleExactlyOnTheThresholdCountsAsBelowIt) {
+    // Threshold 50; each rise starts from a sample of exactly 50. No edge may be missed, or a
+    // channel would read two intervals (a full stick travel off).
+    std::vector<float> s(audio_block_samples, 0.0f);
+    for (int at : {301, 371, 441}) {
+        s[at - 1] = 50.0f;
+        for (int i = at; i < at + 10; ++i) s[i] = 100.0f;
+    }
+    float values[channel_value_count] = {};
+    EXPECT_EQ(decode_pulse_block(s.data(), audio_block_samples, values), 2);
+    EXPECT_NEAR(values[0], 70.0 * 1000 / 44100 - 1.5, 1e-5);
+    EXPECT_NEAR(values[1], 70.0 * 1000 / 44100 - 1.5, 1e-5);
+}
+
 TEST(AudioDecoder, StretchBeginningInsideAFrameWaitsForThePause) {
     std::vector<float> s = pulse_train(60.0, 3, 1, 0, 10);  // three intervals without a pause first
     std::vector<float> later = pulse_train(80.0, 4, 1, 400, 400);
@@ -110,6 +124,48 @@ TEST(AudioInput, ChannelsFromTheCaptureDevice) {
     channel_values[0] = 1.25f;
     EXPECT_EQ(audio_read_channels(channel_values), 4);  // no new block: the last count, values kept
     EXPECT_EQ(channel_values[0], 1.25f);
+}
+
+// A capture device read a piece at a time: each entry is what one read delivers (a count of
+// samples numbered on from the last, 0 for nothing waiting, or an overrun).
+std::vector<int> device_script;
+std::size_t device_step = 0;
+short device_next_sample = 0;
+int scripted_read(short* into, int max) {
+    if (device_step >= device_script.size()) return 0;
+    const int want = device_script[device_step];
+    if (want == wave_read_overrun) {
+        ++device_step;
+        return wave_read_overrun;
+    }
+    const int got = want < max ? want : max;
+    for (int i = 0; i < got; ++i) into[i] = device_next_sample++;
+    if (got == want) ++device_step;
+    else device_script[device_step] -= got;  // the rest stays waiting for the next read
+    return got;
+}
+
+TEST(WaveBlocks, OverrunStartsANewBlockAndEveryWaitingBlockIsDrained) {
+    WaveBlockAssembler a;
+    short block[audio_block_samples];
+    // 1500 samples, an overrun, then 800 + 1200 + 4000: the samples before the gap are dropped,
+    // three blocks complete in one call and the newest is handed over.
+    device_script = {1500, wave_read_overrun, 800, 1200, 4000, 0};
+    device_step = 0;
+    device_next_sample = 0;
+    ASSERT_EQ(assemble_newest_block(a, scripted_read, block, audio_block_samples), 1);
+    EXPECT_EQ(block[0], 1500 + 4000);  // the third block after the gap
+    EXPECT_EQ(block[audio_block_samples - 1], 1500 + 6000 - 1);
+    EXPECT_EQ(a.fill, 0);
+    // Nothing waiting: no block, and a part-filled block waits for its rest.
+    device_script = {700, 0};
+    device_step = 0;
+    EXPECT_EQ(assemble_newest_block(a, scripted_read, block, audio_block_samples), 0);
+    EXPECT_EQ(a.fill, 700);
+    device_script = {1300, 0};
+    device_step = 0;
+    ASSERT_EQ(assemble_newest_block(a, scripted_read, block, audio_block_samples), 1);
+    EXPECT_EQ(block[1999] - block[0], 1999);  // one stretch without a gap
 }
 
 TEST(AudioInput, NoSoundCardSaysSoOnceAndKeepsTheChannels) {

@@ -86,11 +86,12 @@ TEST(TransmitterMapping, EveryMakeInBothStickModes) {
         {"Airtronics mode 1", AIRTRONICS, 1, {}, 0.2f, 0.1f, 0.4f, 0.8f},
         {"JR mode 1", JR, 1, {}, 0.2f, 0.3f, 0.4f, 0.6f},
         {"Multiplex mode 1", MULTIPLEX, 1, {}, 0.1f, 0.2f, 0.3f, 0.9f},
-        // Mode 2: the elevator channel drives the throttle and the throttle channel the elevator.
-        {"Futaba mode 2", FUTABA, 0, {}, 0.1f, 0.3f, 0.4f, 0.7f},
-        {"Airtronics mode 2", AIRTRONICS, 0, {}, 0.2f, 0.3f, 0.4f, 0.6f},
-        {"JR mode 2", JR, 0, {}, 0.2f, 0.1f, 0.4f, 0.8f},
-        {"Multiplex mode 2", MULTIPLEX, 0, {}, 0.1f, 0.4f, 0.3f, 0.7f},
+        // A trainer output sends its channels by function, whatever the stick mode: mode 2
+        // maps them exactly as mode 1 (the elevator stays on the elevator channel).
+        {"Futaba mode 2", FUTABA, 0, {}, 0.1f, 0.2f, 0.4f, 0.8f},
+        {"Airtronics mode 2", AIRTRONICS, 0, {}, 0.2f, 0.1f, 0.4f, 0.8f},
+        {"JR mode 2", JR, 0, {}, 0.2f, 0.3f, 0.4f, 0.6f},
+        {"Multiplex mode 2", MULTIPLEX, 0, {}, 0.1f, 0.2f, 0.3f, 0.9f},
     };
     for (const RadioCase& c : cases) {
         reset_all_state();
@@ -117,17 +118,17 @@ TEST(TransmitterMapping, ThrottleSnapsToItsEnds) {
     }
 }
 
-TEST(TransmitterMapping, UnknownMakeOnlySwapsAndSnaps) {
+TEST(TransmitterMapping, UnknownMakeOnlySnapsTheThrottle) {
     reset_all_state();
     sim_settings.radio_type = 9;
     sim_settings.radio_style = 0;
-    pilot_controls = {0.3f, 0.2f, -0.1f, 0.6f};
+    pilot_controls = {0.3f, 0.2f, -0.1f, 0.97f};
     for (float& c : channel_values) c = 0.4f;
     map_transmitter_channels();
     EXPECT_FLOAT_EQ(pilot_controls.aileron, 0.2f);
     EXPECT_FLOAT_EQ(pilot_controls.rudder, -0.1f);
-    EXPECT_NEAR(pilot_controls.elevator, 0.1f, 1e-6);  // old throttle - 0.5
-    EXPECT_FLOAT_EQ(pilot_controls.throttle, 0.8f);    // old elevator + 0.5
+    EXPECT_FLOAT_EQ(pilot_controls.elevator, 0.3f);  // no exchange with the throttle in mode 2
+    EXPECT_FLOAT_EQ(pilot_controls.throttle, 1.0f);
 }
 
 }  // namespace

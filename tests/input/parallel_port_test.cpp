@@ -108,10 +108,24 @@ TEST(ParallelPort, SilentBoxTimesOutAndTheStartGivesUpToTheMouse) {
     const std::string output = capture_stdout([] { parallel_port_start(2); });
     EXPECT_EQ(parallel_status_port, 0x279);
     EXPECT_NE(output.find("Communications time-out with RC transmitter interface.\n"), std::string::npos);
-    EXPECT_NE(output.find("No RC transmitter interface: no sync pulse from the box; reverting to mouse input.\n"),
+    EXPECT_NE(output.find("No RC transmitter interface: no interface box answered (no sync pulse); reverting to mouse input.\n"),
               std::string::npos);
     EXPECT_EQ(sim_settings.input_method, INPUT_MOUSE);
     EXPECT_LE(simulated_box.status_reads, 25000 * 12);  // a bounded number of waits
+}
+
+TEST(ParallelPort, FloatingStatusLinesAreNoBoxAndTheStartGivesUpSoon) {
+    // Nothing on the port: every status line floats high, so acknowledge never falls and the
+    // marker line always reads set. Marker-like reads must not keep the start waiting.
+    box_with({{1000}});
+    simulated_box.floating = true;
+    const std::string output = capture_stdout([] { parallel_port_start(1); });
+    EXPECT_NE(output.find("No RC transmitter interface: no interface box answered (no sync pulse); reverting to mouse input.\n"),
+              std::string::npos)
+        << output.substr(0, 400);
+    EXPECT_EQ(output.find("calibrated"), std::string::npos);
+    EXPECT_EQ(sim_settings.input_method, INPUT_MOUSE);
+    EXPECT_LE(simulated_box.status_reads, 25000 * 12);
 }
 
 TEST(ParallelPort, NoPortDeviceGivesUpAtOnce) {

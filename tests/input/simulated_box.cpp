@@ -26,6 +26,7 @@ bool open_port(int, std::string* why) {
 unsigned char read_port(int address) {
     if ((address & 3) == 2) return box.control;
     ++box.status_reads;
+    if (box.floating) return 0xFF;
     if (box.silent) return 0x40;  // pulled up, never answering
     if (box.presenting) {
         const int n = box.nibble();
@@ -39,7 +40,7 @@ void write_port(int address, unsigned char value) {
     if ((address & 3) != 2) return;
     const bool request = (value & 0x02) != 0;
     box.control = value;
-    if (box.silent) return;
+    if (box.silent || box.floating) return;
     if (request && !box.request) {
         box.presenting = true;
         box.marker = false;
@@ -56,7 +57,9 @@ void write_port(int address, unsigned char value) {
 }
 
 long long frequency() { return 1000000; }
-long long counter() { return box.frames_sent * box.ticks_per_frame; }
+// The counter runs with the pulse train, and by a microsecond per status read (a port read's
+// time) when no box answers.
+long long counter() { return box.frames_sent * box.ticks_per_frame + (box.floating ? box.status_reads : 0); }
 
 }  // namespace
 

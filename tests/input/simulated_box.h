@@ -11,6 +11,7 @@
 struct SimulatedBox {
     std::vector<std::vector<unsigned>> frames;  // played in turn, the last one repeated
     bool silent = false;                         // no box on the port: acknowledge never moves
+    bool floating = false;                       // no box, every status line floating high
     bool can_open = true;
     long long ticks_per_frame = 22500;           // µs of one frame of the pulse train
     int frames_sent = 0;

@@ -3,6 +3,9 @@
 
 #include "common/test_support.h"
 #include "f3f/f3f_run.h"
+#include <GL/gl.h>
+#include <vector>
+#include "render/text.h"
 #include "render/render_support.h"
 #include "settings/settings.h"
 
@@ -31,6 +34,39 @@ TEST(OnScreenText, StatusLineIsWhiteWhereTheLayoutPutsIt) {
     EXPECT_EQ(f.count(0, h - 40, w / 4 - 2, 20, is_white), 0);  // nothing left of the status line
     EXPECT_GT(f.count(w - 150, h - 40, 140, 20, is_white), 20);    // the clock
     EXPECT_GT(f.count(w / 3, h - 70, 250, 20, is_white), 50);      // the wind line
+}
+
+TEST(OnScreenText, WindLineGivesTheSpeedInFeetPerSecond) {
+    settings_for_text(0);
+    char text[256];
+    compose_wind_line(text, sizeof text);
+    EXPECT_STREQ(text, "Wind=30.0 ft/s 270.0 deg");
+}
+
+TEST(OnScreenText, TextsStayOverWhateverIsNearInTheDepthBuffer) {
+    // A glider landed right in front of the pilot is nearer than the texts' depth. Here the
+    // whole depth buffer is made nearest: a text drawn with the depth test on would vanish.
+    settings_for_text(0);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(0.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    draw_text(100, 300, "STATUS LINE OVER THE GLIDER");
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the frame's depth test is left as it was";
+    glFinish();
+    std::vector<unsigned char> pixels(3 * std::size_t(w) * h);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    int white = 0;
+    for (int y = 295; y < 320; ++y)
+        for (int x = 100; x < 500; ++x) {
+            const unsigned char* p = &pixels[3 * (std::size_t(y) * w + x)];
+            white += p[0] > 240 && p[1] > 240 && p[2] > 240;
+        }
+    EXPECT_GT(white, 200);
 }
 
 TEST(OnScreenText, FlightRecordModeShowsHeightSpeedAndTrackInsteadOfTheWind) {

@@ -2,6 +2,8 @@
 // base, back into the course and ten legs, turning at the bases and holding height and place in
 // the slope lift.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -49,6 +51,60 @@ TEST(F3fEndToEnd, AutopilotFliesACompleteRunAtTheSeaCliff) {
     RecordProperty("run_time_ms", final_time_ms);
     RecordProperty("penalties", penalty_count);
     std::printf("run %s", scores.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The autopilot's run flown again by f3f-sim from the controls it gave each frame: the flight
+// is the same bit for bit, so f3f-sim's own recording step and key handling are what is tested.
+TEST(F3fEndToEnd, StoredRecordingOfAFastDisplayHoldsTheWholeRun) {
+    reset_all_state();
+    TempDir dir;
+    dir.write("f3f.cfg", read_text_file(source_path("data/f3f.cfg")));
+    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")));
+    char arg0[] = "f3f-sim";
+    char* argv[] = {arg0};
+    capture_stdout([&] { headless_start(1, argv); });
+    Autopilot autopilot;
+    std::string controls;
+    capture_stdout([&] {
+        while (run_finished == 0 && headless_time_s() < 180.0) {
+            autopilot.fly();
+            char row[160];
+            std::snprintf(row, sizeof row, "%.3f,%.9g,%.9g,%.9g,%.9g\n", headless_time_s(), pilot_controls.elevator,
+                          pilot_controls.aileron, pilot_controls.rudder, pilot_controls.throttle);
+            controls += row;
+            headless_frame(4);  // 250 frames a second, as the software renderer draws them
+        }
+    });
+    ASSERT_EQ(run_finished, 1);
+    const int final_ms = final_time_ms;
+    ASSERT_GT(final_ms, 60000);
+    dir.write("controls.csv", controls);
+    const double end_s = headless_time_s() + 1.0;
+    char command[512];
+    std::snprintf(command, sizeof command, "%s --seconds %.3f --frame-ms 4 --controls controls.csv --keys %.3f:S > out.txt",
+                  run_path("f3f-sim").c_str(), end_s, end_s - 0.5);
+    ASSERT_EQ(std::system(command), 0);
+    char name[64];
+    std::snprintf(name, sizeof name, "Record_%5.0f", double(final_ms));
+    std::FILE* f = std::fopen(name, "r");
+    ASSERT_NE(f, nullptr) << "no " << name << " in: " << dir.read("out.txt").substr(0, 300);
+    int samples = 0, first_ms = -1, last_ms = -1;
+    double values[6];
+    int t_ms;
+    while (std::fscanf(f, "%lf %lf %lf %lf %lf %lf %d", &values[0], &values[1], &values[2], &values[3], &values[4],
+                       &values[5], &t_ms) == 7) {
+        if (first_ms < 0) first_ms = t_ms;
+        last_ms = t_ms;
+        ++samples;
+    }
+    std::fclose(f);
+    EXPECT_LT(first_ms, 20);
+    EXPECT_GE(last_ms, final_ms);
+    EXPECT_GE(samples, final_ms / 20);  // a sample per 20 ms of the run
 }
 
 }  // namespace

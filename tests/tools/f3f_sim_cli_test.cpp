@@ -1,5 +1,9 @@
 // The headless flight tool as a user runs it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -49,7 +53,7 @@ TEST(FlightTool, BadOptionsEndWithAMessage) {
     TempDir dir;
     copy_shipped_files(dir);
     const char* cases[] = {"--seconds", "--seconds soon", "--frame-ms 0", "--fly", "--controls missing.csv",
-                           "a.air b.air"};
+                           "a.air b.air", "--keys 5", "--keys 5:SS", "--keys -1:R", "--keys 5:R,"};
     for (const char* c : cases) {
         EXPECT_EQ(run(c), 2) << c;
         EXPECT_NE(dir.read("err.txt").find("f3f-sim: "), std::string::npos) << c;
@@ -95,6 +99,65 @@ TEST(FlightTool, AircraftFileEndingInsideABlockStillFlies) {
     air = air.substr(0, air.find("end_triangles"));  // cut inside the first triangle set
     dir.write("k2-f3f.air", air);
     EXPECT_EQ(run("--seconds 2"), 0) << dir.read("out.txt");
+}
+
+TEST(FlightTool, AircraftFileWithoutSpanEfficiencyFliesWithItsDefault) {
+    TempDir dir;
+    copy_shipped_files(dir);
+    std::string air = dir.read("k2-f3f.air");
+    const auto at = air.find("span_eff");
+    ASSERT_NE(at, std::string::npos);
+    air.erase(at, air.find('\n', at) + 1 - at);
+    dir.write("k2-f3f.air", air);
+    EXPECT_EQ(run("--seconds 2"), 0) << dir.read("out.txt");
+}
+
+TEST(FlightTool, UnstableFlightIsHeldAndRestartsCleanly) {
+    TempDir dir;
+    copy_shipped_files(dir);
+    std::string cfg = dir.read("f3f.cfg");
+    cfg.replace(cfg.find("dt 0.005"), 8, "dt 0.08");  // far too long a step for this glider
+    dir.write("f3f.cfg", cfg);
+    ASSERT_EQ(run("--seconds 20 --keys 10:R --trace trace.csv"), 0);
+    const std::string out = dir.read("out.txt");
+    const std::string message =
+        "The flight became numerically unstable (is dt too long for this glider?); press R to restart.\n";
+    int said = 0;
+    for (auto at = out.find(message); at != std::string::npos; at = out.find(message, at + 1)) ++said;
+    EXPECT_EQ(said, 2);  // once for the flight before 'R', once for the one after it
+    std::FILE* f = std::fopen("trace.csv", "r");
+    ASSERT_NE(f, nullptr);
+    char line[512];
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);  // header
+    std::string first_row, row_after_reset;
+    while (std::fgets(line, sizeof line, f)) {
+        double v[12];
+        ASSERT_EQ(std::sscanf(line, "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &v[0], &v[1], &v[2], &v[3],
+                              &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]),
+                  12)
+            << line;
+        for (double x : v) ASSERT_TRUE(std::isfinite(x)) << line;
+        ASSERT_LT(std::fabs(v[1]) + std::fabs(v[2]) + std::fabs(v[3]), 5000.0) << "held near where it was: " << line;
+        const std::string rest = std::strchr(line, ',');
+        if (first_row.empty()) first_row = rest;
+        if (v[0] > 10.005 && v[0] < 10.015) row_after_reset = rest;
+    }
+    std::fclose(f);
+    EXPECT_EQ(row_after_reset, first_row) << "'R' starts the same clean flight again";
+}
+
+TEST(FlightTool, WritesTheFlightLogLikeTheDisplayDoes) {
+    TempDir dir;
+    copy_shipped_files(dir);
+    std::string cfg = dir.read("f3f.cfg");
+    cfg.replace(cfg.find("flight_record_mode FALSE"), 24, "flight_record_mode TRUE");
+    dir.write("f3f.cfg", cfg);
+    ASSERT_EQ(run("--seconds 2"), 0) << dir.read("err.txt");
+    const std::string log = dir.read("flight.txt");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 200);  // one line per 10 ms frame
+    float h, v, d;
+    EXPECT_EQ(std::sscanf(log.c_str(), "%f %f %f", &h, &v, &d), 3);
+    EXPECT_NEAR(h, 110.0, 1.0);  // 10 ft above the hilltop at the start
 }
 
 TEST(FlightTool, NoPermissionToReadTheSettingsFile) {

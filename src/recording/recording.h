@@ -1,8 +1,11 @@
-// The recording of the current F3F run (one sample per displayed frame), storing it in a file,
-// and the replay ghost that flies a stored run against the same run clock.
+// The recording of the current F3F run, storing it in a file, and the replay ghost that flies a
+// stored run against the same run clock. Samples follow the run clock, not the frame rate: at
+// most one per 20 ms of run time (every frame when frames are slower), so the buffer holds a
+// whole run however fast the display is.
 #pragma once
 
-const int recording_capacity = 5024;  // samples
+const int recording_capacity = 36000;        // samples: 12 minutes at one sample per 20 ms
+const double recording_interval_ms = 20.0;   // least run time between two samples
 
 // A sample: scene position (x, height, y) in ft, heading, pitch, roll in rad, run clock in ms.
 struct RecordingBuffer {
@@ -28,9 +31,13 @@ extern char stored_file_label[256];
 // Back to the program-start state.
 void reset_recording();
 
-// The display's step: records this frame's sample while a run is in progress and tells whether
-// the ghost is to be drawn, with its pose (x, height, y, ψ, θ, φ).
+// Once per displayed frame (the display, and f3f-sim after each frame): records this frame's
+// sample while a run is in progress and tells whether the ghost is to be drawn, with its pose
+// (x, height, y, ψ, θ, φ).
 bool record_and_replay_step(double ghost_pose[6]);
+
+// Once per displayed frame in flight-recording mode: the flight log's line of this frame.
+void write_frame_log_line();
 
 // 'S': stores the recording in "Record_%5.0f", copies it to the replay buffer.
 void store_recording();

@@ -1,4 +1,4 @@
-#include "app/flight_log.h"
+#include "recording/flight_log.h"
 
 #include <chrono>
 #include <cstdio>

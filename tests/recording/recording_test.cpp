@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/keys.h"
-#include "app/recording.h"
+#include "recording/recording.h"
 #include "common/test_support.h"
 #include "f3f/f3f_run.h"
 #include "fdm/generic.h"
@@ -63,12 +63,40 @@ TEST(Recording, StoreRightAfterResetStoresThePreviousRecordingAgain) {
     EXPECT_NE(dir.read("Record_  300"), "");
 }
 
+TEST(Recording, SamplesFollowTheRunClockNotTheFrameRate) {
+    // Frames every 4 ms of run time (250 per second): one sample per 20 ms is kept, so a
+    // 10-minute flight fits into the buffer.
+    reset_all_state();
+    run_started = 1;
+    for (int t = 0; t <= 600000; t += 4) frame(t);
+    EXPECT_EQ(record_count, 600000 / 20 + 1);
+    EXPECT_EQ(recording_buffer.time_ms[1], 20.0);
+    EXPECT_EQ(recording_buffer.time_ms[record_count - 1], 600000.0);
+    // Frames slower than 20 ms: every frame is a sample.
+    reset_all_state();
+    run_started = 1;
+    for (int t = 0; t < 1000; t += 35) frame(t);
+    EXPECT_EQ(record_count, 29);
+}
+
+TEST(Recording, LastSampleHoldsTheFinalTime) {
+    reset_all_state();
+    run_started = 1;
+    frame(1000);
+    run_finished = 1;
+    final_time_ms = 1012;  // the finish came 12 ms after the last sample
+    frame(1012);
+    frame(1012);
+    EXPECT_EQ(record_count, 2);
+    EXPECT_EQ(recording_buffer.time_ms[1], 1012.0);
+}
+
 TEST(Recording, BufferStopsAtItsCapacity) {
     reset_all_state();
     run_started = 1;
-    for (int i = 0; i < recording_capacity + 100; ++i) frame(i * 10);
+    for (int i = 0; i < recording_capacity + 100; ++i) frame(i * 20);
     EXPECT_EQ(record_count, recording_capacity);
-    EXPECT_EQ(recording_buffer.time_ms[recording_capacity - 1], (recording_capacity - 1) * 10.0);
+    EXPECT_EQ(recording_buffer.time_ms[recording_capacity - 1], (recording_capacity - 1) * 20.0);
 }
 
 TEST(Recording, UnwritableRecordingSaysSoButStillReplays) {
@@ -113,7 +141,9 @@ TEST(Replay, GhostFliesTheStoredRunAgainstTheRunClock) {
     ASSERT_TRUE(frame(250, 0, 0, 120, pose));
     EXPECT_EQ(pose[0], 30.0);  // the first stored sample at or after 250 ms
     ASSERT_TRUE(frame(260, 0, 0, 120, pose));
-    EXPECT_EQ(pose[0], 40.0);  // shown one sample ahead when frames come faster than samples
+    EXPECT_EQ(pose[0], 30.0);  // frames faster than samples show the same sample, not one ahead
+    ASSERT_TRUE(frame(310, 0, 0, 120, pose));
+    EXPECT_EQ(pose[0], 40.0);
     apply_key('P');
     EXPECT_STREQ(replay_label, "");
     EXPECT_FALSE(frame(300));
@@ -151,7 +181,7 @@ TEST(Replay, NoGhostWithoutAStoredRecording) {
 
 }  // namespace
 
-#include "app/flight_log.h"
+#include "recording/flight_log.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
-#include "app/recording.h"
+#include "recording/recording.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "f3f/f3f_run.h"
 #include "fdm/generic.h"
+#include "recording/flight_log.h"
+#include "settings/settings.h"
 
 RecordingBuffer recording_buffer;
 RecordingBuffer replay_buffer;
@@ -22,9 +24,20 @@ void reset_recording() {
     stored_file_label[0] = '\0';
 }
 
+namespace {
+// A sample is due at the first frame of a run, once 20 ms of run time have passed since the last
+// one, and once more when the run has finished, so that the last sample holds the final time.
+bool sample_due() {
+    if (record_position == 0) return true;
+    const double last = recording_buffer.time_ms[record_position - 1];
+    if (clock_time_ms - last >= recording_interval_ms) return true;
+    return run_finished == 1 && last < final_time_ms;
+}
+}  // namespace
+
 bool record_and_replay_step(double ghost_pose[6]) {
     const Generic& g = generic_;
-    if (record_position < recording_capacity && run_started == 1) {
+    if (record_position < recording_capacity && run_started == 1 && sample_due()) {
         RecordingBuffer& r = recording_buffer;
         const int i = record_position;
         r.x[i] = g.field_position_v[0];
@@ -52,7 +65,8 @@ bool record_and_replay_step(double ghost_pose[6]) {
     ghost_pose[3] = p.psi[i];
     ghost_pose[4] = p.theta[i];
     ghost_pose[5] = p.phi[i];
-    replay_position = i + 1;
+    // The sample stays the next one to consider: the display is faster than the recording
+    // (a sample per 20 ms), so several frames may show the same sample.
     return true;
 }
 
@@ -107,4 +121,10 @@ void toggle_replay() {
 void reset_recording_positions() {
     record_position = 0;
     replay_position = 0;
+}
+
+void write_frame_log_line() {
+    if (sim_settings.flight_record_mode != 1) return;
+    const Generic& g = generic_;
+    write_flight_log_line(g.field_position_v[2], g.ground_speed, g.track_angle);
 }
