@@ -4,6 +4,7 @@
 //
 //   f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]
 //           [--keys TIME:KEY[,TIME:KEY...]]
+//   f3f-sim --flight-test [aircraft-file]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "aircraft/aircraft_file.h"
 #include "app/headless.h"
+#include "fdm/aerodynamics.h"
+#include "flight_test.h"
 #include "app/keys.h"
 #include "fdm/generic.h"
 #include "input/controls.h"
@@ -37,7 +41,8 @@ struct KeyPress {
     std::fprintf(stderr, "f3f-sim: %s\n", problem);
     std::fprintf(stderr,
                  "usage: f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]\n"
-                 "               [--keys TIME:KEY[,TIME:KEY...]]\n");
+                 "               [--keys TIME:KEY[,TIME:KEY...]]\n"
+                 "       f3f-sim --flight-test [aircraft-file]\n");
     std::exit(2);
 }
 
@@ -101,6 +106,7 @@ int main(int argc, char** argv) {
     const char* controls_path = nullptr;
     const char* trace_path = nullptr;
     std::vector<KeyPress> keys;
+    bool flight_test = false;
     std::vector<char*> positional = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -117,6 +123,8 @@ int main(int argc, char** argv) {
             controls_path = value("--controls");
         } else if (arg == "--trace") {
             trace_path = value("--trace");
+        } else if (arg == "--flight-test") {
+            flight_test = true;
         } else if (arg == "--keys") {
             keys = parse_keys(value("--keys"));
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -126,6 +134,10 @@ int main(int argc, char** argv) {
         }
     }
     if (positional.size() > 2) usage("only one aircraft file may be given");
+    if (flight_test) {
+        headless_start(static_cast<int>(positional.size()), positional.data(), flight_test_settings);
+        return run_flight_test(positional.size() > 1 ? positional[1] : "k2-f3f.air");
+    }
     const std::vector<ControlRow> controls = controls_path ? read_controls(controls_path) : std::vector<ControlRow>();
 
     std::FILE* trace = nullptr;
@@ -135,7 +147,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "f3f-sim: cannot write the trace file %s\n", trace_path);
             return 2;
         }
-        std::fprintf(trace, "t,x,y,z,airspeed,alpha,beta,phi,theta,psi,ground_speed,track_angle\n");
+        std::fprintf(trace, "t,x,y,z,airspeed,alpha,beta,phi,theta,psi,ground_speed,track_angle,p,q,r,stalled\n");
     }
 
     headless_start(static_cast<int>(positional.size()), positional.data());
@@ -163,10 +175,11 @@ int main(int argc, char** argv) {
         write_frame_log_line();
         if (trace) {
             const Generic& g = generic_;
-            std::fprintf(trace, "%.3f,%.4f,%.4f,%.4f,%.4f,%.6f,%.6f,%.6f,%.6f,%.6f,%.4f,%.6f\n", headless_time_s(),
-                         g.field_position_v[0], g.field_position_v[1], g.field_position_v[2], g.airspeed, g.alpha,
-                         g.beta, g.euler_angles_v[0], g.euler_angles_v[1], g.euler_angles_v[2], g.ground_speed,
-                         g.track_angle);
+            std::fprintf(trace, "%.3f,%.4f,%.4f,%.4f,%.4f,%.6f,%.6f,%.6f,%.6f,%.6f,%.4f,%.6f,%.6f,%.6f,%.6f,%d\n",
+                         headless_time_s(), g.field_position_v[0], g.field_position_v[1], g.field_position_v[2],
+                         g.airspeed, g.alpha, g.beta, g.euler_angles_v[0], g.euler_angles_v[1], g.euler_angles_v[2],
+                         g.ground_speed, g.track_angle, g.omega_body_v[0], g.omega_body_v[1], g.omega_body_v[2],
+                         wing_stalled);
         }
     }
     if (trace && std::fclose(trace) != 0) {

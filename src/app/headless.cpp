@@ -8,11 +8,12 @@
 #include "platform/clock.h"
 #include "settings/settings.h"
 
-void headless_start(int argc, char** argv) {
+void headless_start(int argc, char** argv, void (*adjust)()) {
     reset_program_state();
     use_simulated_clock();
     console_questions_allowed = false;
     read_startup_files(argc, argv);
+    if (adjust) adjust();
     choose_window_title();
     rctran_fallback();
     init_thermals();

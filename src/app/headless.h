@@ -4,7 +4,9 @@
 
 // Start-up in the program's order, minus the window and the scene: settings and aircraft file
 // from the working directory (argv[1] names another aircraft file), no console questions.
-void headless_start(int argc, char** argv);
+// adjust, when given, changes the settings and the aircraft data once both are read, before
+// the thermals are placed and the flight starts.
+void headless_start(int argc, char** argv, void (*adjust)() = nullptr);
 
 // Advances the simulated wall clock by frame_ms and runs one idle call; returns its step count.
 int headless_frame(int frame_ms);

@@ -31,7 +31,11 @@ TEST(FlightTool, FliesAndWritesTheTrace) {
     dir.write("controls.csv", "t,elevator,aileron,rudder,throttle\n0,0,0,0,0\n2,0,0.2,0,0\n3,0,0,0,0\n");
     ASSERT_EQ(run("--seconds 5 --controls controls.csv --trace trace.csv"), 0) << dir.read("err.txt");
     const std::string trace = dir.read("trace.csv");
-    EXPECT_EQ(trace.substr(0, trace.find('\n')), "t,x,y,z,airspeed,alpha,beta,phi,theta,psi,ground_speed,track_angle");
+    // The body rates and the stall flag follow the columns that were there first, in their order.
+    EXPECT_EQ(trace.substr(0, trace.find('\n')),
+              "t,x,y,z,airspeed,alpha,beta,phi,theta,psi,ground_speed,track_angle,p,q,r,stalled");
+    const std::string row = trace.substr(trace.find('\n') + 1, trace.find('\n', trace.find('\n') + 1) - trace.find('\n') - 1);
+    EXPECT_EQ(std::count(row.begin(), row.end(), ','), 15) << row;
     int rows = 0;
     for (char c : trace) rows += c == '\n';
     EXPECT_EQ(rows, 501);  // the header and one row per 10 ms frame
@@ -158,6 +162,24 @@ TEST(FlightTool, WritesTheFlightLogLikeTheDisplayDoes) {
     float h, v, d;
     EXPECT_EQ(std::sscanf(log.c_str(), "%f %f %f", &h, &v, &d), 3);
     EXPECT_NEAR(h, 110.0, 1.0);  // 10 ft above the hilltop at the start
+}
+
+TEST(FlightTool, FlightTestReportsTheShippedGlidersFigures) {
+    TempDir dir;
+    copy_shipped_files(dir);
+    ASSERT_EQ(run("--flight-test"), 0) << dir.read("err.txt");
+    const std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find("Polar (elevator held 90 s"), std::string::npos);
+    EXPECT_NE(out.find("Phugoid (hands-off after the launch): period "), std::string::npos);
+    // Criteria the shipped glider meets: speed follows the stick, it settles, its speed range,
+    // its best glide, the fast roll, the stall and its recovery.
+    for (const char* c : {"  1 speed follows the stick", "  2 it settles", "  3 speed range", "  4 best glide ratio",
+                          "  7 fast roll", "  8 stall and recovery"}) {
+        const auto at = out.find(c);
+        ASSERT_NE(at, std::string::npos) << c;
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        EXPECT_EQ(line.substr(line.size() - 4), ": ok") << line;
+    }
 }
 
 TEST(FlightTool, NoPermissionToReadTheSettingsFile) {

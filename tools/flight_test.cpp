@@ -1,0 +1,271 @@
+// The flight test of f3f-sim: the measurements an aircraft author tunes a glider with, flown
+// headless at DAVIS in still air with no thermals, from 1500 ft, dt 0.005 s, 10 ms frames.
+// Every manoeuvre starts from a fresh flight start and 20 s of hands-off flight (the trimmed
+// glide). Positive elevator pitches down; full stick is ±0.5.
+#include "flight_test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "aircraft/aircraft_file.h"
+#include "app/headless.h"
+#include "environment/thermals.h"
+#include "fdm/flight_model.h"
+#include "fdm/generic.h"
+#include "input/controls.h"
+#include "settings/settings.h"
+
+namespace {
+
+const int frame_ms = 10;
+const double frames_per_s = 1000.0 / frame_ms;
+const double trim_s = 20.0;          // hands-off before every manoeuvre
+const double to_deg = 57.29577951308232;
+
+// Criteria: the figures a glider of this kind should show (see the README).
+struct Limits {
+    double slow_speed_max = 45.0;       // ft/s at elevator -0.2
+    double fast_speed_min = 80.0;       // ft/s at elevator +0.2
+    double glide_min = 18.0, glide_max = 30.0;
+    double settle_ratio = 0.15;         // airspeed standard deviation over its mean
+    double roll_min = 120.0, roll_max = 400.0;  // deg/s, full aileron at trim
+    double fast_roll_min = 200.0;       // deg/s after 6 s at elevator +0.2
+    double stall_speed = 35.0;          // ft/s reached by 3 s of full up
+    double recovery_speed = 40.0;       // ft/s within 3 s of release
+    double stall_height_loss = 150.0;   // ft
+};
+
+void start_flight() {
+    reset_flight();
+    pilot_controls = PilotControls{};
+}
+
+struct Sample {
+    double airspeed, height, psi, p;
+};
+
+// Flies `seconds` with the controls as they are, one sample per frame.
+void fly(double seconds, std::vector<Sample>* out) {
+    const long frames = std::lround(seconds * frames_per_s);
+    for (long n = 0; n < frames; ++n) {
+        headless_frame(frame_ms);
+        const Generic& g = generic_;
+        if (out) out->push_back({g.airspeed, g.field_position_v[2], g.euler_angles_v[2], g.omega_body_v[0]});
+    }
+}
+
+void trimmed_glide() {
+    start_flight();
+    fly(trim_s, nullptr);
+}
+
+// Whole heading turns in a stretch of samples (unwrapped heading change over 2π).
+double heading_turns(const std::vector<Sample>& s, std::size_t from, std::size_t to) {
+    double turned = 0.0;
+    for (std::size_t i = from + 1; i < to && i < s.size(); ++i) {
+        double d = s[i].psi - s[i - 1].psi;
+        if (d > M_PI) d -= 2 * M_PI;
+        if (d < -M_PI) d += 2 * M_PI;
+        turned += d;
+    }
+    return std::fabs(turned) / (2 * M_PI);
+}
+
+struct Held {
+    double elevator, mean, sd, sink, glide, turns;
+};
+
+// Elevator held 90 s after the trimmed glide; figures of 60 ... 90 s after the step.
+Held hold_elevator(double elevator) {
+    trimmed_glide();
+    pilot_controls.elevator = float(elevator);
+    std::vector<Sample> s;
+    fly(90.0, &s);
+    const std::size_t from = std::size_t(60 * frames_per_s), to = s.size();
+    double sum = 0.0, sum2 = 0.0;
+    for (std::size_t i = from; i < to; ++i) {
+        sum += s[i].airspeed;
+        sum2 += s[i].airspeed * s[i].airspeed;
+    }
+    const double n = double(to - from);
+    Held h;
+    h.elevator = elevator;
+    h.mean = sum / n;
+    h.sd = std::sqrt(std::max(0.0, sum2 / n - h.mean * h.mean));
+    // Sink of the total energy height, so that a phugoid still swinging does not bias it.
+    const double g2 = 2.0 * 32.174;
+    const double e_from = s[from].height + s[from].airspeed * s[from].airspeed / g2;
+    const double e_to = s[to - 1].height + s[to - 1].airspeed * s[to - 1].airspeed / g2;
+    h.sink = (e_from - e_to) / ((to - 1 - from) / frames_per_s);
+    h.glide = h.sink > 0.0 ? h.mean / h.sink : 0.0;
+    h.turns = heading_turns(s, from, to);
+    return h;
+}
+
+struct Roll {
+    double peak_deg_s, least_speed_ratio, least_speed_after;
+};
+
+// Full aileron for 2 s, then neutral; `entry_elevator` held for `entry_s` first.
+Roll full_aileron(double aileron, double entry_elevator, double entry_s) {
+    trimmed_glide();
+    pilot_controls.elevator = float(entry_elevator);
+    fly(entry_s, nullptr);
+    const double start_speed = generic_.airspeed;
+    pilot_controls.aileron = float(aileron);
+    std::vector<Sample> s;
+    fly(2.0, &s);
+    pilot_controls.aileron = 0.0f;
+    fly(6.0, &s);
+    Roll r{0.0, 1e9, 1e9};
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        r.peak_deg_s = std::max(r.peak_deg_s, std::fabs(s[i].p) * to_deg);
+        r.least_speed_ratio = std::min(r.least_speed_ratio, s[i].airspeed / start_speed);
+        const double after_release = i / frames_per_s - 2.0;
+        if (after_release >= 4.0 && after_release <= 6.0) r.least_speed_after = std::min(r.least_speed_after, s[i].airspeed);
+    }
+    return r;
+}
+
+struct Stall {
+    double least_speed, speed_after, height_lost, turns;
+};
+
+// Full up for 3 s, then neutral for 3 s.
+Stall stall_and_recovery() {
+    trimmed_glide();
+    const double start_height = generic_.field_position_v[2];
+    pilot_controls.elevator = -0.5f;
+    std::vector<Sample> s;
+    fly(3.0, &s);
+    Stall r{1e9, 0.0, 0.0, 0.0};
+    for (const Sample& x : s) r.least_speed = std::min(r.least_speed, x.airspeed);
+    pilot_controls.elevator = 0.0f;
+    const std::size_t released = s.size();
+    fly(3.0, &s);
+    for (std::size_t i = released; i < s.size(); ++i) r.speed_after = std::max(r.speed_after, s[i].airspeed);
+    double lowest = start_height;
+    for (const Sample& x : s) lowest = std::min(lowest, x.height);
+    r.height_lost = start_height - lowest;
+    r.turns = heading_turns(s, 0, s.size());
+    return r;
+}
+
+struct Phugoid {
+    double period_s, damping;  // damping ratio from the decay of successive speed peaks
+    int peaks;
+};
+
+// The launch speed differs from the trim speed: the hands-off glide after the start swings.
+Phugoid phugoid() {
+    start_flight();
+    std::vector<Sample> s;
+    fly(60.0, &s);
+    std::vector<std::size_t> peaks;
+    for (std::size_t i = 1; i + 1 < s.size(); ++i)
+        if (s[i].airspeed > s[i - 1].airspeed && s[i].airspeed >= s[i + 1].airspeed) peaks.push_back(i);
+    Phugoid ph{0.0, 0.0, int(peaks.size())};
+    if (peaks.size() < 2) return ph;
+    ph.period_s = double(peaks.back() - peaks.front()) / (peaks.size() - 1) / frames_per_s;
+    double mean = 0.0;
+    for (const Sample& x : s) mean += x.airspeed;
+    mean /= double(s.size());
+    const double a0 = s[peaks[0]].airspeed - mean, a1 = s[peaks[1]].airspeed - mean;
+    if (a0 > 0.0 && a1 > 0.0) {
+        const double decrement = std::log(a0 / a1);
+        ph.damping = decrement / std::sqrt(4 * M_PI * M_PI + decrement * decrement);
+    }
+    return ph;
+}
+
+const char* verdict(bool ok) { return ok ? "ok" : "outside"; }
+
+}  // namespace
+
+void flight_test_settings() {
+    sim_settings.location = DAVIS;
+    sim_settings.wind_velocity = 0.0f;
+    sim_settings.thermal_density = 0.0f;
+    sim_settings.dt = 0.005f;
+    sim_settings.dynamic_soaring = 0;
+    sim_settings.flight_record_mode = 0;
+    aircraft_data.initial_altitude = 1500.0f;
+}
+
+int run_flight_test(const char* aircraft_path) {
+    const Limits lim;
+    std::printf("\nFlight test of %s: DAVIS, still air, no thermals, from 1500 ft, dt 0.005 s, 10 ms frames.\n",
+                aircraft_path);
+    std::printf("Each figure after %.0f s of hands-off flight; positive elevator pitches down.\n\n", trim_s);
+
+    std::printf("Polar (elevator held 90 s; figures of 60 ... 90 s after the step):\n");
+    std::printf("  elevator  airspeed ft/s  sd ft/s  sink ft/s  glide\n");
+    std::vector<Held> polar;
+    for (int k = -4; k <= 4; ++k) {
+        const Held h = hold_elevator(0.05 * k);
+        polar.push_back(h);
+        std::printf("  %+8.2f  %13.1f  %7.2f  %9.2f  %5.1f\n", h.elevator, h.mean, h.sd, h.sink, h.glide);
+    }
+    bool rising = true, settled = true;
+    double best_glide = 0.0;
+    for (std::size_t i = 0; i < polar.size(); ++i) {
+        if (i > 0 && !(polar[i].mean > polar[i - 1].mean)) rising = false;
+        if (!(polar[i].sd < lim.settle_ratio * polar[i].mean)) settled = false;
+        best_glide = std::max(best_glide, polar[i].glide);
+    }
+
+    std::printf("\nSpin check (elevator held, heading turns 60 ... 90 s after the step):\n");
+    double most_turns = 0.0;
+    for (int k = -5; k <= 5; ++k) {
+        const Held h = hold_elevator(0.1 * k);
+        most_turns = std::max(most_turns, h.turns);
+        std::printf("  %+5.1f: %.2f turns\n", h.elevator, h.turns);
+    }
+
+    const Roll left = full_aileron(-0.5, 0.0, 0.0), right = full_aileron(0.5, 0.0, 0.0);
+    const Roll fast = full_aileron(0.5, 0.2, 6.0);
+    const Stall st = stall_and_recovery();
+    const Phugoid ph = phugoid();
+    const double roll_peak = std::min(left.peak_deg_s, right.peak_deg_s);
+    const double roll_top = std::max(left.peak_deg_s, right.peak_deg_s);
+    const double roll_least = std::min(left.least_speed_ratio, right.least_speed_ratio);
+    const double roll_after = std::min(left.least_speed_after, right.least_speed_after);
+
+    std::printf("\nRolls (full aileron 2 s, then neutral):\n");
+    std::printf("  at trim: peak roll rate left %.0f, right %.0f deg/s; least airspeed %.0f %% of the entry;"
+                " least airspeed 4 ... 6 s after release %.1f ft/s\n",
+                left.peak_deg_s, right.peak_deg_s, 100 * roll_least, roll_after);
+    std::printf("  after 6 s at elevator +0.2: peak roll rate %.0f deg/s\n", fast.peak_deg_s);
+    std::printf("\nStall (full up 3 s, then neutral 3 s): least airspeed %.1f ft/s, best airspeed after release"
+                " %.1f ft/s, height lost %.0f ft, %.2f heading turns\n",
+                st.least_speed, st.speed_after, st.height_lost, st.turns);
+    std::printf("\nPhugoid (hands-off after the launch): period %.2f s, damping ratio %.3f (%d speed peaks in 60 s)\n",
+                ph.period_s, ph.damping, ph.peaks);
+
+    std::printf("\nCriteria:\n");
+    std::printf("  1 speed follows the stick (mean airspeed rises with each step of elevator): %s\n", verdict(rising));
+    std::printf("  2 it settles (airspeed sd under %.0f %% of its mean at every held elevator): %s\n",
+                100 * lim.settle_ratio, verdict(settled));
+    std::printf("  3 speed range: %.1f ft/s at -0.2 (at most %.0f), %.1f ft/s at +0.2 (at least %.0f): %s\n",
+                polar.front().mean, lim.slow_speed_max, polar.back().mean, lim.fast_speed_min,
+                verdict(polar.front().mean <= lim.slow_speed_max && polar.back().mean >= lim.fast_speed_min));
+    std::printf("  4 best glide ratio %.1f (%.0f ... %.0f): %s\n", best_glide, lim.glide_min, lim.glide_max,
+                verdict(best_glide >= lim.glide_min && best_glide <= lim.glide_max));
+    std::printf("  5 no spin: most heading turns %.2f (under 1): %s\n", most_turns, verdict(most_turns < 1.0));
+    std::printf("  6 full aileron at trim: peak %.0f ... %.0f deg/s (%.0f ... %.0f), least airspeed %.0f %% (at least 75),"
+                " %.1f ft/s 4 ... 6 s after release (above 35): %s\n",
+                roll_peak, roll_top, lim.roll_min, lim.roll_max, 100 * roll_least, roll_after,
+                verdict(roll_peak >= lim.roll_min && roll_top <= lim.roll_max && roll_least >= 0.75 && roll_after > 35.0));
+    std::printf("  7 fast roll: %.0f deg/s (at least %.0f): %s\n", fast.peak_deg_s, lim.fast_roll_min,
+                verdict(fast.peak_deg_s >= lim.fast_roll_min));
+    std::printf("  8 stall and recovery: %.1f ft/s (below %.0f), %.1f ft/s after (above %.0f), %.0f ft lost (under %.0f),"
+                " %.2f turns (under 0.5): %s\n",
+                st.least_speed, lim.stall_speed, st.speed_after, lim.recovery_speed, st.height_lost,
+                lim.stall_height_loss, st.turns,
+                verdict(st.least_speed < lim.stall_speed && st.speed_after > lim.recovery_speed &&
+                        st.height_lost < lim.stall_height_loss && st.turns < 0.5));
+    std::fflush(stdout);
+    return 0;
+}
