@@ -35,13 +35,18 @@ void fly_frames(Autopilot& pilot, int frames) {
     }
 }
 
-TEST(Replay, StoredRunFliesAsASecondGlider) {
+// The shipped settings, untextured and without thermals, with the scene set up.
+void plain_sea_cliff_without_thermals() {
     reset_all_state();
-    TempDir dir;
     capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
     sim_settings.use_textures = 0;
     sim_settings.thermal_density = 0;
     prepare_scene();
+}
+
+TEST(Replay, StoredRunFliesAsASecondGlider) {
+    TempDir dir;
+    plain_sea_cliff_without_thermals();
 
     Autopilot first;
     capture_stdout([&] { fly_frames(first, 1500); });  // 15 s: out through the start base and into the run
@@ -79,12 +84,8 @@ void fly_fast_frames(Autopilot& pilot, int until_clock_ms) {
 }
 
 TEST(Replay, GhostOfAWholeRunIsDrawnUntilItsFinish) {
-    reset_all_state();
     TempDir dir;
-    capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
-    sim_settings.use_textures = 0;
-    sim_settings.thermal_density = 0;
-    prepare_scene();
+    plain_sea_cliff_without_thermals();
     Autopilot first;
     capture_stdout([&] { fly_fast_frames(first, 1 << 30); });
     ASSERT_EQ(run_finished, 1);

@@ -17,14 +17,19 @@
 
 namespace {
 
-TEST(F3fEndToEnd, AutopilotFliesACompleteRunAtTheSeaCliff) {
+// The program's start-up, headless, with the shipped settings and glider in the folder.
+void start_with_the_shipped_files(const TempDir& dir) {
     reset_all_state();
-    TempDir dir;
     dir.write("f3f.cfg", read_text_file(source_path("data/f3f.cfg")));
     dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")));
     char arg0[] = "f3f-sim";
     char* argv[] = {arg0};
     capture_stdout([&] { headless_start(1, argv); });
+}
+
+TEST(F3fEndToEnd, AutopilotFliesACompleteRunAtTheSeaCliff) {
+    TempDir dir;
+    start_with_the_shipped_files(dir);
     ASSERT_EQ(sim_settings.location, CAPE_COD);
     ASSERT_EQ(sim_settings.start_side, 1);
 
@@ -53,20 +58,11 @@ TEST(F3fEndToEnd, AutopilotFliesACompleteRunAtTheSeaCliff) {
     std::printf("run %s", scores.c_str());
 }
 
-}  // namespace
-
-namespace {
-
 // The autopilot's run flown again by f3f-sim from the controls it gave each frame: the flight
 // is the same bit for bit, so f3f-sim's own recording step and key handling are what is tested.
 TEST(F3fEndToEnd, StoredRecordingOfAFastDisplayHoldsTheWholeRun) {
-    reset_all_state();
     TempDir dir;
-    dir.write("f3f.cfg", read_text_file(source_path("data/f3f.cfg")));
-    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")));
-    char arg0[] = "f3f-sim";
-    char* argv[] = {arg0};
-    capture_stdout([&] { headless_start(1, argv); });
+    start_with_the_shipped_files(dir);
     Autopilot autopilot;
     std::string controls;
     capture_stdout([&] {
