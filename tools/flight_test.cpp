@@ -32,8 +32,11 @@ struct Limits {
     double settle_ratio = 0.15;         // airspeed standard deviation over its mean
     double roll_min = 120.0, roll_max = 400.0;  // deg/s, full aileron at trim
     double fast_roll_min = 200.0;       // deg/s after 6 s at elevator +0.2
-    double stall_speed = 35.0;          // ft/s reached by 3 s of full up
-    double recovery_speed = 40.0;       // ft/s within 3 s of release
+    // Speeds of the stall and the roll as fractions of the hands-off trim speed, so that a slow
+    // trainer is judged by its own speeds (for a racer trimmed at 51 ft/s: 36 and 41 ft/s).
+    double stall_fraction = 0.7;        // full up for 3 s slows it below this
+    double recovery_fraction = 0.8;     // within 3 s of the release it is above this
+    double after_roll_fraction = 0.7;   // 4 ... 6 s after a roll it stays above this
     double stall_height_loss = 150.0;   // ft
 };
 
@@ -43,7 +46,7 @@ void start_flight() {
 }
 
 struct Sample {
-    double airspeed, height, psi, p;
+    double airspeed, height, yaw_rate, p;  // yaw_rate: about the local vertical, rad/s
 };
 
 // Flies `seconds` with the controls as they are, one sample per frame.
@@ -52,7 +55,12 @@ void fly(double seconds, std::vector<Sample>* out) {
     for (long n = 0; n < frames; ++n) {
         headless_frame(frame_ms);
         const Generic& g = generic_;
-        if (out) out->push_back({g.airspeed, g.field_position_v[2], g.euler_angles_v[2], g.omega_body_v[0]});
+        // The body rates' component along the local vertical (local = transpose · body): a spin
+        // turns about it, a loop does not, though its heading flips through the vertical.
+        const double (*t)[3] = g.local_to_body_m;
+        const double* w = g.omega_body_v;
+        const double yaw_rate = t[0][2] * w[0] + t[1][2] * w[1] + t[2][2] * w[2];
+        if (out) out->push_back({g.airspeed, g.field_position_v[2], yaw_rate, w[0]});
     }
 }
 
@@ -61,15 +69,10 @@ void trimmed_glide() {
     fly(trim_s, nullptr);
 }
 
-// Whole heading turns in a stretch of samples (unwrapped heading change over 2π).
+// Whole turns about the vertical in a stretch of samples.
 double heading_turns(const std::vector<Sample>& s, std::size_t from, std::size_t to) {
     double turned = 0.0;
-    for (std::size_t i = from + 1; i < to && i < s.size(); ++i) {
-        double d = s[i].psi - s[i - 1].psi;
-        if (d > M_PI) d -= 2 * M_PI;
-        if (d < -M_PI) d += 2 * M_PI;
-        turned += d;
-    }
+    for (std::size_t i = from; i < to && i < s.size(); ++i) turned += s[i].yaw_rate / frames_per_s;
     return std::fabs(turned) / (2 * M_PI);
 }
 
@@ -232,6 +235,9 @@ int run_flight_test(const char* aircraft_path) {
     const double roll_top = std::max(left.peak_deg_s, right.peak_deg_s);
     const double roll_least = std::min(left.least_speed_ratio, right.least_speed_ratio);
     const double roll_after = std::min(left.least_speed_after, right.least_speed_after);
+    const double trim_speed = polar[4].mean;  // elevator 0
+    const double stall_speed = lim.stall_fraction * trim_speed, recovery_speed = lim.recovery_fraction * trim_speed;
+    const double after_roll_speed = lim.after_roll_fraction * trim_speed;
 
     std::printf("\nRolls (full aileron 2 s, then neutral):\n");
     std::printf("  at trim: peak roll rate left %.0f, right %.0f deg/s; least airspeed %.0f %% of the entry;"
@@ -244,7 +250,7 @@ int run_flight_test(const char* aircraft_path) {
     std::printf("\nPhugoid (hands-off after the launch): period %.2f s, damping ratio %.3f (%d speed peaks in 60 s)\n",
                 ph.period_s, ph.damping, ph.peaks);
 
-    std::printf("\nCriteria:\n");
+    std::printf("\nCriteria of an F3F racer (a trainer is judged by 1, 2, 5, 6 with 90 ... 250 deg/s, and 8):\n");
     std::printf("  1 speed follows the stick (mean airspeed rises with each step of elevator): %s\n", verdict(rising));
     std::printf("  2 it settles (airspeed sd under %.0f %% of its mean at every held elevator): %s\n",
                 100 * lim.settle_ratio, verdict(settled));
@@ -255,16 +261,17 @@ int run_flight_test(const char* aircraft_path) {
                 verdict(best_glide >= lim.glide_min && best_glide <= lim.glide_max));
     std::printf("  5 no spin: most heading turns %.2f (under 1): %s\n", most_turns, verdict(most_turns < 1.0));
     std::printf("  6 full aileron at trim: peak %.0f ... %.0f deg/s (%.0f ... %.0f), least airspeed %.0f %% (at least 75),"
-                " %.1f ft/s 4 ... 6 s after release (above 35): %s\n",
-                roll_peak, roll_top, lim.roll_min, lim.roll_max, 100 * roll_least, roll_after,
-                verdict(roll_peak >= lim.roll_min && roll_top <= lim.roll_max && roll_least >= 0.75 && roll_after > 35.0));
+                " %.1f ft/s 4 ... 6 s after release (above %.1f): %s\n",
+                roll_peak, roll_top, lim.roll_min, lim.roll_max, 100 * roll_least, roll_after, after_roll_speed,
+                verdict(roll_peak >= lim.roll_min && roll_top <= lim.roll_max && roll_least >= 0.75 &&
+                        roll_after > after_roll_speed));
     std::printf("  7 fast roll: %.0f deg/s (at least %.0f): %s\n", fast.peak_deg_s, lim.fast_roll_min,
                 verdict(fast.peak_deg_s >= lim.fast_roll_min));
-    std::printf("  8 stall and recovery: %.1f ft/s (below %.0f), %.1f ft/s after (above %.0f), %.0f ft lost (under %.0f),"
+    std::printf("  8 stall and recovery: %.1f ft/s (below %.1f), %.1f ft/s after (above %.1f), %.0f ft lost (under %.0f),"
                 " %.2f turns (under 0.5): %s\n",
-                st.least_speed, lim.stall_speed, st.speed_after, lim.recovery_speed, st.height_lost,
+                st.least_speed, stall_speed, st.speed_after, recovery_speed, st.height_lost,
                 lim.stall_height_loss, st.turns,
-                verdict(st.least_speed < lim.stall_speed && st.speed_after > lim.recovery_speed &&
+                verdict(st.least_speed < stall_speed && st.speed_after > recovery_speed &&
                         st.height_lost < lim.stall_height_loss && st.turns < 0.5));
     std::fflush(stdout);
     return 0;

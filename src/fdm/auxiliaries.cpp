@@ -19,7 +19,10 @@ void compute_auxiliaries() {
 
     // 3-4. Over the ground and through the air (local axes).
     g.v_local_ground_v[0] = g.v_local_v[0];
-    g.v_local_ground_v[1] = g.v_local_v[1] - earth_rotation_rate * g.sea_level_radius * latitude_trig(lat).cos;
+    // The ground under the aircraft turns with the earth at the aircraft's own radius: with the
+    // sea-level radius a glider at rest on the 100 ft hilltop crept west at 0.007 ft/s unseen
+    // by the gear.
+    g.v_local_ground_v[1] = g.v_local_v[1] - earth_rotation_rate * r * latitude_trig(lat).cos;
     g.v_local_ground_v[2] = g.v_local_v[2];
     for (int k = 0; k < 3; ++k) g.v_local_air_v[k] = g.v_local_ground_v[k] - g.wind_local_v[k];
 

@@ -63,7 +63,7 @@ void prime_integrator() {
 
     // A start velocity relative to the ground becomes inertial; one that already holds the
     // surface speed is left alone.
-    const double surface_east = g.sea_level_radius * std::cos(lat_gc) * earth_rotation_rate;
+    const double surface_east = g.geocentric_position_v[2] * std::cos(lat_gc) * earth_rotation_rate;
     if (inertial_velocity_test * surface_east > std::fabs(g.v_local_v[1] - g.v_local_ground_v[1]))
         g.v_local_v[1] += surface_east;
 

@@ -149,7 +149,9 @@ TEST(Integrator, RunFlightStepsWithZeroStepsOnlyCopiesControls) {
 TEST(Auxiliaries, AtRestOnTheGroundInStillAir) {
     start(DAVIS, 270);
     generic_.v_local_v[0] = 0.0;
-    generic_.v_local_v[1] = earth_rotation_rate * generic_.sea_level_radius * std::cos(generic_.geocentric_position_v[0]);
+    // At rest over the ground: turning with the earth at its own radius, not the sea level's.
+    ASSERT_GT(generic_.geocentric_position_v[2] - generic_.sea_level_radius, 5.0);
+    generic_.v_local_v[1] = earth_rotation_rate * generic_.geocentric_position_v[2] * std::cos(generic_.geocentric_position_v[0]);
     generic_.v_local_v[2] = 0.0;
     compute_auxiliaries();
     for (int k = 0; k < 3; ++k) {

@@ -40,12 +40,18 @@ TEST(Gear, WithoutGearNoForce) {
     }
 }
 
-TEST(Gear, PenetrationAtRestPushesUpWithRollingFrictionBackwards) {
-    contact(-0.1, 0, 0, 0);
-    gear_model();
-    EXPECT_NEAR(generic_.gear_force_v[2], -10.0, 1e-9);  // upward, body z is down
-    EXPECT_NEAR(generic_.gear_force_v[0], -0.1, 1e-9);   // rolling friction 0.01 backwards
-    EXPECT_NEAR(generic_.gear_force_v[1], 0.0, 1e-12);
+TEST(Gear, PenetrationPushesUpAndRollingFrictionFadesOutAtRest) {
+    // Columns: speed along the wheel (ft/s, north), expected friction along it (lb) under the
+    // 10 lb of the spring: 0.01 of it when rolling, fading linearly to 0 below 0.5 ft/s, so a
+    // glider at rest is not pushed back and forth between steps.
+    const double cases[][2] = {{0.0, 0.0}, {0.25, -0.05}, {0.5, -0.1}, {2.0, -0.1}, {-0.25, 0.05}, {-2.0, 0.1}};
+    for (const auto& c : cases) {
+        contact(-0.1, c[0], 0, 0);
+        gear_model();
+        EXPECT_NEAR(generic_.gear_force_v[2], -10.0, 1e-9) << c[0];  // upward, body z is down
+        EXPECT_NEAR(generic_.gear_force_v[0], c[1], 1e-9) << c[0];
+        EXPECT_NEAR(generic_.gear_force_v[1], 0.0, 1e-12) << c[0];
+    }
     contact(0.0, 0, 0, 0);  // exactly at the ground: no force
     gear_model();
     EXPECT_EQ(generic_.gear_force_v[2], 0.0);

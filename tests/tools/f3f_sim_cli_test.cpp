@@ -164,22 +164,53 @@ TEST(FlightTool, WritesTheFlightLogLikeTheDisplayDoes) {
     EXPECT_NEAR(h, 110.0, 1.0);  // 10 ft above the hilltop at the start
 }
 
-TEST(FlightTool, FlightTestReportsTheShippedGlidersFigures) {
+// The flight test's report line of criterion `number`, without its leading blanks.
+std::string criterion(const std::string& report, int number) {
+    const std::string key = "\n  " + std::to_string(number) + " ";
+    const auto at = report.find(key);
+    if (at == std::string::npos) return "";
+    return report.substr(at + 3, report.find('\n', at + 1) - at - 3);
+}
+
+bool ok(const std::string& line) { return line.size() > 4 && line.substr(line.size() - 4) == ": ok"; }
+
+TEST(FlightTool, FlightTestReportsTheShippedRacerMeetingEveryCriterion) {
     TempDir dir;
     copy_shipped_files(dir);
     ASSERT_EQ(run("--flight-test"), 0) << dir.read("err.txt");
     const std::string out = dir.read("out.txt");
     EXPECT_NE(out.find("Polar (elevator held 90 s"), std::string::npos);
     EXPECT_NE(out.find("Phugoid (hands-off after the launch): period "), std::string::npos);
-    // Criteria the shipped glider meets: speed follows the stick, it settles, its speed range,
-    // its best glide, the fast roll, the stall and its recovery.
-    for (const char* c : {"  1 speed follows the stick", "  2 it settles", "  3 speed range", "  4 best glide ratio",
-                          "  7 fast roll", "  8 stall and recovery"}) {
-        const auto at = out.find(c);
-        ASSERT_NE(at, std::string::npos) << c;
-        const std::string line = out.substr(at, out.find('\n', at) - at);
-        EXPECT_EQ(line.substr(line.size() - 4), ": ok") << line;
-    }
+    // 1 speed follows the stick, 2 it settles, 3 speed range, 4 best glide, 5 no spin,
+    // 6 full aileron at trim, 7 fast roll, 8 stall and recovery.
+    for (int n = 1; n <= 8; ++n) EXPECT_TRUE(ok(criterion(out, n))) << criterion(out, n);
+}
+
+TEST(FlightTool, TrainerIsSlowGentleAndForgiving) {
+    TempDir dir;
+    copy_shipped_files(dir);
+    dir.write("trainer.air", read_text_file(source_path("data/trainer.air")));
+    ASSERT_EQ(run("trainer.air --flight-test"), 0) << dir.read("err.txt");
+    const std::string out = dir.read("out.txt");
+    for (int n : {1, 2, 5, 8}) EXPECT_TRUE(ok(criterion(out, n))) << criterion(out, n);
+    // Criterion 6 with a trainer's gentle roll: 90 ... 250 deg/s.
+    double low, high, least, after, above;
+    ASSERT_EQ(std::sscanf(criterion(out, 6).c_str(),
+                          "6 full aileron at trim: peak %lf ... %lf deg/s (120 ... 400), least airspeed %lf %% (at least 75),"
+                          " %lf ft/s 4 ... 6 s after release (above %lf)",
+                          &low, &high, &least, &after, &above),
+              5)
+        << criterion(out, 6);
+    EXPECT_GE(low, 90.0);
+    EXPECT_LE(high, 250.0);
+    EXPECT_GE(least, 75.0);
+    EXPECT_GT(after, above);
+    // It trims slowly: the hands-off airspeed of the polar.
+    const auto at = out.find("\n     +0.00 ");
+    ASSERT_NE(at, std::string::npos);
+    const double trim = std::atof(out.c_str() + at + 12);
+    EXPECT_GE(trim, 30.0);
+    EXPECT_LE(trim, 35.0);
 }
 
 TEST(FlightTool, NoPermissionToReadTheSettingsFile) {

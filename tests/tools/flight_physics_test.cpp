@@ -111,8 +111,11 @@ TEST(FlightPhysics, WithoutDragEnergyIsKept) {
 }
 
 TEST(FlightPhysics, PhugoidPeriodFollowsTheSpeed) {
+    // Lanchester's period holds for a glider whose pitch damping is small beside its pitch
+    // stiffness; the shipped racer's long tail damps pitch strongly (and lengthens its phugoid),
+    // so the model is checked here with light pitch damping.
     TempDir dir;
-    fly_setup(dir);
+    fly_setup(dir, "Cm_q -5.0 light pitch damping\n");
     const std::vector<Sample> s = fly(60.0);
     std::vector<double> peaks;
     double mean_speed = 0.0;
