@@ -3,7 +3,7 @@
 // flies for a given simulated time.
 //
 //   f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]
-//           [--keys TIME:KEY[,TIME:KEY...]]
+//           [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE]
 //   f3f-sim --flight-test [aircraft-file]
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "aircraft/aircraft_file.h"
+#include "app/frame_end.h"
 #include "app/headless.h"
+#include "coach/coach.h"
+#include "platform/sound_out.h"
 #include "fdm/aerodynamics.h"
 #include "flight_test.h"
 #include "app/keys.h"
@@ -41,7 +44,7 @@ struct KeyPress {
     std::fprintf(stderr, "f3f-sim: %s\n", problem);
     std::fprintf(stderr,
                  "usage: f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]\n"
-                 "               [--keys TIME:KEY[,TIME:KEY...]]\n"
+                 "               [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE]\n"
                  "       f3f-sim --flight-test [aircraft-file]\n");
     std::exit(2);
 }
@@ -123,6 +126,8 @@ int main(int argc, char** argv) {
             controls_path = value("--controls");
         } else if (arg == "--trace") {
             trace_path = value("--trace");
+        } else if (arg == "--sound-wav") {
+            use_wav_sound_out(value("--sound-wav"));
         } else if (arg == "--flight-test") {
             flight_test = true;
         } else if (arg == "--keys") {
@@ -171,7 +176,7 @@ int main(int argc, char** argv) {
         headless_frame(frame);
         // What the display does each frame besides drawing.
         double ghost[6];
-        record_and_replay_step(ghost);
+        end_of_frame(frame * 0.001, ghost);
         write_frame_log_line();
         if (trace) {
             const Generic& g = generic_;
@@ -187,6 +192,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     close_flight_log();
+    coach_stop();
     std::fflush(stdout);
     return 0;
 }

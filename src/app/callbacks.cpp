@@ -6,6 +6,7 @@
 #include "recording/flight_log.h"
 #include "app/idle_loop.h"
 #include "app/keys.h"
+#include "coach/coach.h"
 #include "input/controls.h"
 #include "platform/joystick_axis.h"
 #include "render/display.h"
@@ -28,6 +29,7 @@ void keyboard_callback(unsigned char key, int, int) {
         glutDestroyWindow(1);
         if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE)) glutLeaveGameMode();
         if (sim_settings.flight_record_mode == 1) close_flight_log();
+        coach_stop();
         std::exit(0);
     case KEY_PROJECTION_CHANGED:
         update_projection();

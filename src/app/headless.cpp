@@ -2,6 +2,7 @@
 
 #include "app/idle_loop.h"
 #include "app/startup.h"
+#include "coach/coach.h"
 #include "environment/thermals.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
@@ -19,6 +20,7 @@ void headless_start(int argc, char** argv, void (*adjust)()) {
     init_thermals();
     reset_flight();
     reset_f3f_run();
+    coach_start();
 }
 
 int headless_frame(int frame_ms) {

@@ -5,6 +5,7 @@
 
 #include "app/callbacks.h"
 #include "app/startup.h"
+#include "coach/coach.h"
 #include "environment/thermals.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
@@ -16,6 +17,7 @@
 #include "settings/settings.h"
 
 void use_sound_card_input();  // platform/alsa_wave_input.cpp
+void use_alsa_sound_out();    // platform/alsa_sound_out.cpp
 
 namespace {
 int toolkit_elapsed_ms() { return glutGet(GLUT_ELAPSED_TIME); }
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     reset_program_state();
     use_system_clock();
     use_sound_card_input();
+    use_alsa_sound_out();
     read_startup_files(argc, argv);
 
     char game_mode[32];
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
         glutJoystickFunc(joystick_callback, 30);
     }
     reset_f3f_run();
+    coach_start();
     glutIdleFunc(idle_callback);
     std::fflush(stdout);
     glutMainLoop();

@@ -6,6 +6,7 @@
 #include "aircraft/aircraft_file.h"
 #include "app/idle_loop.h"
 #include "app/keys.h"
+#include "coach/coach.h"
 #include "environment/thermals.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
@@ -34,6 +35,7 @@ void reset_program_state() {
     reset_window_state();
     reset_audio_input();
     reset_parallel_port();
+    reset_coach();
 }
 
 void read_startup_files(int argc, char** argv) {

@@ -92,6 +92,11 @@ void pause_f3f_clock() {
     pause_started_ms = now_ms();
 }
 
+int f3f_window_left_ms() {
+    const long long now = f3f_clock_paused ? pause_started_ms : now_ms();
+    return start_window_ms - static_cast<int>(now - utc_continuous_ms(window_start_time));
+}
+
 void resume_f3f_clock() {
     if (!f3f_clock_paused) return;
     f3f_clock_paused = 0;

@@ -38,6 +38,10 @@ void finish_f3f_run();
 void pause_f3f_clock();
 void resume_f3f_clock();
 
+// Milliseconds left of the 30 s start window (negative once it is over); it stands still while
+// the clock is paused.
+int f3f_window_left_ms();
+
 // Every F3F value back to its program-start state (texts "STARTING" and "[Time: 0]").
 void reset_f3f_state();
 

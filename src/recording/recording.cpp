@@ -50,7 +50,7 @@ bool record_and_replay_step(double ghost_pose[6]) {
         ++record_position;
         record_count = record_position;
     }
-    if (!(replay_on == 1 && run_started == 1 && run_finished == 0)) return false;
+    if (!(replay_on == 1 && run_started == 1 && run_finished == 0) || sim_settings.ghost == GHOST_NONE) return false;
     const RecordingBuffer& p = replay_buffer;
     const double now = clock_time_ms;
     int i = replay_position;
@@ -108,6 +108,7 @@ void store_recording() {
 }
 
 void toggle_replay() {
+    if (sim_settings.ghost == GHOST_NONE) return;  // no ghost at all
     if (replay_on == 1) {
         replay_on = 0;
         replay_label[0] = '\0';

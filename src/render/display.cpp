@@ -5,7 +5,7 @@
 #include <GL/glut.h>
 
 #include "app/keys.h"
-#include "recording/recording.h"
+#include "app/frame_end.h"
 #include "fdm/generic.h"
 #include "render/aircraft_drawing.h"
 #include "render/scene.h"
@@ -18,6 +18,15 @@ void (*show_frame)() = glutSwapBuffers;
 namespace {
 // The last usable viewing direction, kept for a frame in which the glider is at the eye.
 double last_look[3] = {1.0, 0.0, 0.0};
+
+// Seconds since the last displayed frame, by the toolkit's clock.
+double frame_seconds() {
+    static int last_ms = -1;
+    const int now = glutGet(GLUT_ELAPSED_TIME);
+    const double s = last_ms < 0 ? 0.0 : (now - last_ms) * 0.001;
+    last_ms = now;
+    return s;
+}
 }
 
 void update_projection() {
@@ -70,9 +79,10 @@ void display_callback() {
     glEnable(GL_LIGHTING);
     draw_aircraft();
 
-    // 5. This frame's recording sample and the replay ghost.
+    // 5. This frame's recording sample, the replay ghost and the coach.
     double ghost[6];
-    if (record_and_replay_step(ghost)) draw_aircraft_at(ghost[0], ghost[1], ghost[2], ghost[3], ghost[4], ghost[5]);
+    if (end_of_frame(frame_seconds(), ghost))
+        draw_aircraft_at(ghost[0], ghost[1], ghost[2], ghost[3], ghost[4], ghost[5]);
 
     // 6. Shadow and site.
     glDisable(GL_NORMALIZE);

@@ -7,11 +7,14 @@
 
 #include "app/keys.h"
 #include "recording/recording.h"
+#include "coach/coach.h"
 #include "f3f/f3f_run.h"
 #include "fdm/generic.h"
 #include "settings/settings.h"
 
-void draw_text(float x, float y, const char* text) {
+void draw_text(float x, float y, const char* text) { draw_text_rgb(x, y, text, 1.0f, 1.0f, 1.0f); }
+
+void draw_text_rgb(float x, float y, const char* text, float r, float g, float b) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -20,7 +23,7 @@ void draw_text(float x, float y, const char* text) {
     // Texts lie over the scene: a glider landed near the pilot must not hide them.
     const GLboolean depth_test = glIsEnabled(GL_DEPTH_TEST);
     glDisable(GL_DEPTH_TEST);
-    glColor3f(1.0f, 1.0f, 1.0f);
+    glColor3f(r, g, b);
     glRasterPos2i(static_cast<int>(x), static_cast<int>(y));
     for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_TIMES_ROMAN_24, static_cast<unsigned char>(*c));
     if (depth_test) glEnable(GL_DEPTH_TEST);
@@ -39,6 +42,22 @@ void draw_frame_texts() {
     const Generic& g = generic_;
     char text[256];
     draw_text(float(w / 4), float(h - 40), f3f_status_text);
+    // The coach: the split beside the leg line, green ahead of the best run, red behind it.
+    if (coach_split_text[0] && run_started == 1 && run_finished == 0) {
+        const auto width = [](const char* t) {
+            return glutBitmapLength(GLUT_BITMAP_TIMES_ROMAN_24, reinterpret_cast<const unsigned char*>(t));
+        };
+        // After the leg line when it fits before the clock, else under the leg line's start.
+        float x = float(w / 4 + width(f3f_status_text) + 20), y = float(h - 40);
+        if (x + width(coach_split_text) > w - 160) {
+            x = float(w / 4);
+            y = float(h - 100);
+        }
+        if (coach_split_ahead)
+            draw_text_rgb(x, y, coach_split_text, 0.2f, 1.0f, 0.3f);
+        else
+            draw_text_rgb(x, y, coach_split_text, 1.0f, 0.25f, 0.2f);
+    }
     draw_text(float(w - 150), float(h - 40), f3f_clock_text);
     draw_text(40.0f, float(h - 40), replay_label);
     draw_text(40.0f, float(h - 80), stored_file_label);
@@ -55,6 +74,9 @@ void draw_frame_texts() {
         draw_text(float(w / 3), float(h - 70), text);
     }
     if (run_finished == 1) {
+        // The coach's table of the legs against the best run, left of the lap lines.
+        for (int i = 0; i < coach_table_count; ++i)
+            draw_text(40.0f, float(h - 130 - 30 * i), coach_table[i]);
         for (int k = 1; k <= 10; ++k) {
             const int leg = crossing_times[k] - crossing_times[k - 1];
             std::snprintf(text, sizeof text, "Lap: %d, time: %d.%02d", k, leg / 1000, leg % 1000 / 10);

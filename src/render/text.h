@@ -3,6 +3,8 @@
 
 // Draws text with its first character's origin at window pixel (x, y), origin at the lower left.
 void draw_text(float x, float y, const char* text);
+// The same in a colour (red, green, blue 0 ... 1).
+void draw_text_rgb(float x, float y, const char* text, float r, float g, float b);
 
 // The whole text layout of a frame (status, clock, labels, wind or H/V/D, leg lines); in
 // flight-recording mode also the flight-log line.

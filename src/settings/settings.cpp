@@ -33,6 +33,7 @@ const WordCode input_method_words[] = {
     {"PARALLEL2", 9}, {"PARALLEL3", 10}};
 const WordCode zoom_words[] = {{"MOUSE", 2}, {"KEYBOARD", 1}};
 const WordCode shading_words[] = {{"SMOOTH", 1}, {"FLAT", 2}};
+const WordCode ghost_words[] = {{"BEST", GHOST_BEST}, {"STORED", GHOST_STORED}, {"NONE", GHOST_NONE}};
 
 enum class ValueKind { word_code, integer, real, name };
 
@@ -114,6 +115,10 @@ const Key* key_table(std::size_t& count) {
         word_key("shading", &s.shading, shading_words),
         word_key("use_textures", &s.use_textures, boolean_words),
         word_key("use_mipmaps", &s.use_mipmaps, boolean_words),
+        word_key("sound", &s.sound, boolean_words),
+        int_key("sound_volume", &s.sound_volume),
+        name_key("sound_device", &s.sound_device),
+        word_key("ghost", &s.ghost, ghost_words),
     };
     count = sizeof keys / sizeof keys[0];
     return keys;
@@ -180,6 +185,11 @@ void read_value(TextScanner& in, const Key& key) {
         if (!in.read_int(value)) return;  // the text is then tried as the next word
         *key.int_field = value;
         in.rest_of_line();
+        if (key.int_field == &s.sound_volume && (value < 0 || value > 100)) {
+            s.sound_volume = value < 0 ? 0 : 100;
+            std::printf("f3f.cfg: sound_volume is a percentage, 0 ... 100 (it is %d); using %d.\n", value,
+                        s.sound_volume);
+        }
         return;
     }
     case ValueKind::real: {

@@ -26,6 +26,7 @@ enum RadioType { FUTABA = 0, AIRTRONICS = 1, HITEC = 2, JR = 3, MULTIPLEX = 4 };
 enum RadioStyle { RADIO_MODE2 = 0, RADIO_MODE1 = 1 };  // US/MODE2, EUROPE/MODE1
 enum ZoomControl { ZOOM_KEYBOARD = 1, ZOOM_MOUSE = 2 };
 enum Shading { SHADING_SMOOTH = 1, SHADING_FLAT = 2 };
+enum GhostChoice { GHOST_BEST = 0, GHOST_STORED = 1, GHOST_NONE = 2 };
 
 struct SimSettings {
     int location;             // 1 DAVIS, 2 ZAREROZI, 3 CAPE_COD
@@ -61,6 +62,11 @@ struct SimSettings {
     int use_textures;
     int use_mipmaps;
     int start_side = 1;       // not a key: 0 right, 1 left (start-up answer)
+    // The coach: base calls on the sound device and the ghost to fly against.
+    int sound = 1;                          // TRUE: the base calls sound
+    int sound_volume = 70;                  // 0 ... 100
+    std::string sound_device = "default";   // ALSA playback device
+    int ghost = GHOST_BEST;                 // GhostChoice
 };
 
 extern SimSettings sim_settings;

@@ -1,7 +1,10 @@
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include "common/test_support.h"
+#include "coach/best_run.h"
+#include "coach/coach.h"
 #include "f3f/f3f_run.h"
 #include <GL/gl.h>
 #include <vector>
@@ -90,6 +93,45 @@ TEST(OnScreenText, LegLinesAppearOnlyAfterTheRun) {
     const Frame after = draw_frame();
     after.save_ppm("leg_lines.ppm");
     for (int k = 1; k <= 10; ++k) EXPECT_GT(after.count(w - 220, h - 80 - 40 * (k - 1), 150, 18, is_white), 30) << k;
+}
+
+TEST(OnScreenText, RunTableAfterTheFinishAndTheSplitInItsColour) {
+    settings_for_text(0);
+    TempDir dir;  // the best file of this run goes here
+    // A best run to compare with: 3.60 s a leg. This run: 3.50 s a leg, ahead at every base.
+    best_run.known = true;
+    best_run.final_time_ms = 36000;
+    for (int k = 0; k <= 10; ++k) best_run.crossing_times[k] = 3600 * k;
+    run_started = 1;
+    leg_count = 3;
+    for (int k = 0; k <= 3; ++k) crossing_times[k] = 3500 * k;
+    capture_stdout([] { coach_frame(0.01); });
+    std::snprintf(f3f_status_text, sizeof f3f_status_text, "---  LAP: 3  ---  Time: 10.50  ---  Penalty: 0  ---");
+    EXPECT_STREQ(coach_split_text, "-0.30 s");
+    const Frame during = draw_frame();
+    during.save_ppm("split_ahead.ppm");
+    const auto green = [](const Rgb& c) { return c.g > 200 && c.r < 120 && c.b < 150; };
+    // At 800 pixels the split does not fit after the leg line: it stands under the line's start.
+    EXPECT_GT(during.count(w / 4, h - 100, 150, 20, green), 30) << "the split, green, by the leg line";
+
+    for (int k = 4; k <= 10; ++k) crossing_times[k] = 3500 * k;
+    leg_count = 10;
+    final_time_ms = 35000;
+    run_finished = 1;
+    const std::string said = capture_stdout([] { coach_frame(0.01); });
+    EXPECT_NE(said.find("Split 10: 35.00 s (best 36.00 s, -1.00 s)"), std::string::npos) << said;
+    EXPECT_NE(said.find("New best run: best_DAVIS_30.rec"), std::string::npos) << said;
+    ASSERT_EQ(coach_table_count, 14);
+    EXPECT_STREQ(coach_table[1], " 1      3.50     3.60    -0.10");
+    EXPECT_STREQ(coach_table[11], "Total  35.00    36.00    -1.00");
+    EXPECT_STREQ(coach_table[13], "New best run");
+    const Frame after = draw_frame();
+    after.save_ppm("run_table.ppm");
+    for (int i = 0; i < coach_table_count; ++i)
+        EXPECT_GT(after.count(40, h - 130 - 30 * i, 150, 18, is_white), 20) << "table row " << i;
+    reset_f3f_run();  // 'F': the table goes with the old run
+    capture_stdout([] { coach_frame(0.01); });
+    EXPECT_EQ(coach_table_count, 0);
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+#include "app/frame_end.h"
+
+#include "coach/coach.h"
+#include "recording/recording.h"
+
+bool end_of_frame(double frame_s, double ghost_pose[6]) {
+    const bool ghost = record_and_replay_step(ghost_pose);
+    coach_frame(frame_s);
+    return ghost;
+}

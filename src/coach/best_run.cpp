@@ -1,0 +1,173 @@
+#include "coach/best_run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "f3f/f3f_run.h"
+#include "recording/recording.h"
+#include "settings/settings.h"
+
+BestRun best_run;
+
+namespace {
+
+const char* site_name(int location) {
+    switch (location) {
+    case DAVIS: return "DAVIS";
+    case ZAREROZI: return "ZAREROZI";
+    default: return "CAPE_COD";
+    }
+}
+
+int rounded_speed() { return static_cast<int>(std::lround(sim_settings.wind_velocity / 5.0)) * 5; }
+int stored_direction() { return static_cast<int>(std::lround(sim_settings.wind_direction)); }
+
+const char* const header_start = "# best run:";
+
+void say_damaged(const std::string& name, const std::string& what) {
+    std::printf("Best run file %s cannot be used: %s; there is no best run to race until a new one is flown.\n",
+                name.c_str(), what.c_str());
+}
+
+}  // namespace
+
+void reset_best_run() { best_run = BestRun{}; }
+
+std::string best_file_name() {
+    char name[96];
+    const int direction = stored_direction();
+    if (direction == 270)
+        std::snprintf(name, sizeof name, "best_%s_%d.rec", site_name(sim_settings.location), rounded_speed());
+    else
+        std::snprintf(name, sizeof name, "best_%s_%d_dir%d.rec", site_name(sim_settings.location), rounded_speed(),
+                      direction);
+    return name;
+}
+
+bool beats_best(int penalties, int final_time_ms) {
+    if (!best_run.known) return true;
+    if (penalties != best_run.penalties) return penalties < best_run.penalties;
+    return final_time_ms < best_run.final_time_ms;
+}
+
+bool parse_best_header(const std::string& line, BestRun& out, std::string* site, int* speed, int* direction) {
+    if (line.compare(0, std::strlen(header_start), header_start) != 0) return false;
+    char site_text[32];
+    int c[11];
+    int used = 0;
+    const int got = std::sscanf(line.c_str() + std::strlen(header_start),
+                                " site %31s wind %d direction %d time_ms %d penalties %d crossings %d %d %d %d %d %d %d %d %d "
+                                "%d %d%n",
+                                site_text, speed, direction, &out.final_time_ms, &out.penalties, &c[0], &c[1], &c[2],
+                                &c[3], &c[4], &c[5], &c[6], &c[7], &c[8], &c[9], &c[10], &used);
+    if (got != 16) return false;
+    if (out.final_time_ms <= 0 || out.penalties < 0 || c[0] != 0 || c[10] != out.final_time_ms) return false;
+    for (int k = 1; k <= 10; ++k)
+        if (c[k] < c[k - 1]) return false;
+    for (int k = 0; k <= 10; ++k) out.crossing_times[k] = c[k];
+    *site = site_text;
+    return true;
+}
+
+void load_best_run() {
+    reset_best_run();
+    const std::string name = best_file_name();
+    std::ifstream in(name);
+    if (!in) return;  // no best run of this site and wind yet
+    std::string line;
+    BestRun read;
+    std::string site;
+    int speed = 0, direction = 0;
+    if (!std::getline(in, line) || !parse_best_header(line, read, &site, &speed, &direction)) {
+        say_damaged(name, "its first line is not a best-run header");
+        return;
+    }
+    if (site != site_name(sim_settings.location) || speed != rounded_speed() || direction != stored_direction()) {
+        say_damaged(name, "it was flown at another site or in another wind");
+        return;
+    }
+    // The samples go to a scratch copy first: a damaged file leaves the replay as it was.
+    static RecordingBuffer samples;
+    int count = 0, number = 1;
+    double last_time = -1.0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        double v[6];
+        int t;
+        char extra;
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %d %c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &t,
+                        &extra) != 7) {
+            say_damaged(name, "line " + std::to_string(number) + " is not a sample (x, height, y, heading, pitch, roll, ms)");
+            return;
+        }
+        if (count == recording_capacity) {
+            say_damaged(name, "it holds more samples than a recording can");
+            return;
+        }
+        if (t < last_time) {
+            say_damaged(name, "the run clock goes back at line " + std::to_string(number));
+            return;
+        }
+        last_time = t;
+        samples.x[count] = v[0];
+        samples.height[count] = v[1];
+        samples.y[count] = v[2];
+        samples.psi[count] = v[3];
+        samples.theta[count] = v[4];
+        samples.phi[count] = v[5];
+        samples.time_ms[count] = t;
+        ++count;
+    }
+    if (count == 0) {
+        say_damaged(name, "it holds no samples");
+        return;
+    }
+    read.known = true;
+    best_run = read;
+    if (sim_settings.ghost != GHOST_BEST) return;
+    for (int i = 0; i < count; ++i) {
+        replay_buffer.x[i] = samples.x[i];
+        replay_buffer.height[i] = samples.height[i];
+        replay_buffer.y[i] = samples.y[i];
+        replay_buffer.psi[i] = samples.psi[i];
+        replay_buffer.theta[i] = samples.theta[i];
+        replay_buffer.phi[i] = samples.phi[i];
+        replay_buffer.time_ms[i] = samples.time_ms[i];
+    }
+    replay_count = count;
+    replay_position = 0;
+    if (replay_on == 0) toggle_replay();
+}
+
+bool store_best_run() {
+    const std::string name = best_file_name();
+    const std::string scratch = name + ".new";
+    std::FILE* f = std::fopen(scratch.c_str(), "w");
+    bool ok = f != nullptr;
+    if (ok) {
+        ok = std::fprintf(f, "%s site %s wind %d direction %d time_ms %d penalties %d crossings", header_start,
+                          site_name(sim_settings.location), rounded_speed(), stored_direction(), final_time_ms,
+                          penalty_count) > 0;
+        for (int k = 0; k <= 10 && ok; ++k) ok = std::fprintf(f, " %d", crossing_times[k]) > 0;
+        ok = ok && std::fputc('\n', f) != EOF;
+        const RecordingBuffer& r = recording_buffer;
+        for (int i = 0; i < record_count && ok; ++i)
+            ok = std::fprintf(f, "%f %f %f %f %f %f %d\n", r.x[i], r.height[i], r.y[i], r.psi[i], r.theta[i], r.phi[i],
+                              static_cast<int>(r.time_ms[i])) > 0;
+        ok = (std::fclose(f) == 0) && ok;
+    }
+    if (ok) ok = std::rename(scratch.c_str(), name.c_str()) == 0;
+    if (!ok) {
+        std::remove(scratch.c_str());
+        std::printf("Cannot write the best run to %s; the file is left as it was.\n", name.c_str());
+        return false;
+    }
+    best_run.known = true;
+    best_run.final_time_ms = final_time_ms;
+    best_run.penalties = penalty_count;
+    for (int k = 0; k <= 10; ++k) best_run.crossing_times[k] = crossing_times[k];
+    return true;
+}

@@ -1,0 +1,267 @@
+// The coach as a pilot meets it through f3f-sim: the base calls in a WAV file in simulated time,
+// the best run of the site and wind, the splits and the run table.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "app/headless.h"
+#include "common/autopilot.h"
+#include "common/test_support.h"
+#include "f3f/f3f_run.h"
+#include "fdm/generic.h"
+#include "input/controls.h"
+
+namespace {
+
+// A run flown by the test autopilot in-process, kept as the controls of every frame so that
+// f3f-sim flies exactly the same run again. `behind_on_leg` > 0 flies that leg behind the
+// safety line (a penalty); `turn_beyond` sets how wide the turns are (and so the time).
+std::string scripted_run(const TempDir& dir, int behind_on_leg, double turn_beyond, double wait_s = 0.0,
+                         int frame_ms = 10) {
+    reset_all_state();
+    dir.write("f3f.cfg", read_text_file(source_path("data/f3f.cfg")));
+    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")));
+    char arg0[] = "f3f-sim";
+    char* argv[] = {arg0};
+    capture_stdout([&] { headless_start(1, argv); });
+    Autopilot pilot;
+    pilot.turn_beyond = turn_beyond;
+    std::string controls;
+    capture_stdout([&] {
+        while (run_finished == 0 && headless_time_s() < 200.0) {
+            pilot.target_y = (behind_on_leg > 0 && leg_count == behind_on_leg) ? -25.0 : 45.0;
+            // Waiting: short legs inside the course, so the run is not armed yet.
+            pilot.turn_beyond = headless_time_s() < wait_s ? 30.0 : turn_beyond;
+            pilot.fly();
+            char row[160];
+            std::snprintf(row, sizeof row, "%.3f,%.9g,%.9g,%.9g,%.9g\n", headless_time_s(), pilot_controls.elevator,
+                          pilot_controls.aileron, pilot_controls.rudder, pilot_controls.throttle);
+            controls += row;
+            headless_frame(frame_ms);
+        }
+    });
+    EXPECT_EQ(run_finished, 1);
+    return controls;
+}
+
+std::string sim(const std::string& arguments) {
+    const std::string command = run_path("f3f-sim") + " " + arguments + " > out.txt 2> err.txt < /dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << command << "\n" << read_text_file("err.txt");
+    return read_text_file("out.txt");
+}
+
+std::vector<short> read_wav(const std::string& path) {
+    const std::string bytes = read_text_file(path);
+    std::vector<short> s;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0) return s;
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
+        s.push_back(short((unsigned char)bytes[i] | ((unsigned char)bytes[i + 1] << 8)));
+    return s;
+}
+
+struct Sound {
+    double start_s, length_s;
+};
+
+// Each cue: where the signal rises out of silence (at least 20 ms of it) and how long it lasts.
+std::vector<Sound> cues_in(const std::vector<short>& s) {
+    std::vector<Sound> found;
+    const int quiet_needed = 882, level = 300;
+    int quiet = quiet_needed;
+    long start = -1, last_loud = -1;
+    for (long i = 0; i < long(s.size()); ++i) {
+        const bool loud = std::abs(s[i]) > level;
+        if (loud) {
+            if (quiet >= quiet_needed) start = i;
+            quiet = 0;
+            last_loud = i;
+        } else if (++quiet == quiet_needed && start >= 0) {
+            found.push_back({start / 44100.0, (last_loud - start) / 44100.0});
+            start = -1;
+        }
+    }
+    if (start >= 0) found.push_back({start / 44100.0, (last_loud - start) / 44100.0});
+    return found;
+}
+
+// What the course logic makes of a trace (t, x, y per frame): the frame-start time of each event,
+// written again here from the rules of the run (start side 1: out beyond +164 ft, back in, then
+// the far base first; a penalty for each crossing to y < 0 after being at y >= 0; window ticks at
+// 20, 10, 5, 4, 3, 2 and 1 s left while the run has not started).
+struct Event {
+    double t;
+    const char* what;
+};
+std::vector<Event> events_of(const std::string& trace_path) {
+    std::vector<Event> e;
+    std::FILE* f = std::fopen(trace_path.c_str(), "r");
+    if (!f) return e;
+    char line[512];
+    if (!std::fgets(line, sizeof line, f)) return e;
+    bool armed = false, started = false, behind = true;
+    int legs = 0, next_base = 2;
+    double frame_start = 0.0, x = 0, y = 0;
+    bool have_position = false;
+    const int ticks[] = {20000, 10000, 5000, 4000, 3000, 2000, 1000};
+    while (std::fgets(line, sizeof line, f) && legs < 10) {
+        double t, nx, ny;
+        if (std::sscanf(line, "%lf,%lf,%lf", &t, &nx, &ny) != 3) break;
+        // This frame's logic sees the position after the previous frame.
+        if (have_position) {
+            if (!started) {
+                if (x > 164 && !armed) {
+                    armed = true;
+                    e.push_back({frame_start, "armed"});
+                }
+                if (x < 164 && armed) {
+                    started = true;
+                    e.push_back({frame_start, "entered"});
+                }
+            } else {
+                if (y >= 0) behind = false;
+                else if (!behind) {
+                    behind = true;
+                    e.push_back({frame_start, "penalty"});
+                }
+                if ((x > 164 && next_base == 1) || (x < -164 && next_base == 2)) {
+                    next_base = 3 - next_base;
+                    ++legs;
+                    e.push_back({frame_start, legs == 10 ? "tenth leg" : legs == 9 ? "ninth leg" : "leg"});
+                }
+            }
+        }
+        if (!started)
+            for (int tick : ticks) {
+                const double left_before = 30000 - frame_start * 1000, left_after = 30000 - t * 1000;
+                if (left_before > tick + 1e-6 && left_after <= tick + 1e-6) e.push_back({frame_start, "tick"});
+            }
+        x = nx;
+        y = ny;
+        have_position = true;
+        frame_start = t;
+    }
+    std::fclose(f);
+    std::sort(e.begin(), e.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
+    return e;
+}
+
+TEST(Coach, BaseCallsSoundAtTheirEvents) {
+    // Waits 26 s before leaving through the start base (the window's ticks), one leg behind the
+    // safety line (a penalty), ten legs.
+    TempDir dir;
+    dir.write("controls.csv", scripted_run(dir, 3, 200.0, 26.0));
+    sim("--seconds 160 --controls controls.csv --trace trace.csv --sound-wav calls.wav");
+    const std::vector<Sound> cues = cues_in(read_wav("calls.wav"));
+    const std::vector<Event> events = events_of("trace.csv");
+    ASSERT_GE(events.size(), 15u);
+    int ticks = 0, penalties = 0, tenth = 0;
+    for (const Event& e : events) {
+        ticks += std::string(e.what) == "tick";
+        penalties += std::string(e.what) == "penalty";
+        tenth += std::string(e.what) == "tenth leg";
+    }
+    EXPECT_EQ(ticks, 7);  // 20, 10, 5, 4, 3, 2, 1 s left
+    EXPECT_GE(penalties, 1);
+    EXPECT_EQ(tenth, 1);
+    ASSERT_EQ(cues.size(), events.size()) << "a cue for every event and none without one";
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_GE(cues[i].start_s, events[i].t - 1e-6) << events[i].what << " at " << events[i].t;
+        EXPECT_LE(cues[i].start_s, events[i].t + 0.010) << events[i].what << " at " << events[i].t;
+        if (std::string(events[i].what) == "tenth leg") {
+            EXPECT_GE(cues[i].length_s, 0.5);
+        }
+        if (std::string(events[i].what) == "penalty") {
+            EXPECT_GE(cues[i].length_s, 0.25);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The best file's header fields.
+struct Header {
+    int time_ms = -1, penalties = -1, crossings[11] = {};
+};
+Header header_of(const std::string& path) {
+    Header h;
+    const std::string text = read_text_file(path);
+    char site[32];
+    int wind, direction;
+    std::sscanf(text.c_str(), "# best run: site %31s wind %d direction %d time_ms %d penalties %d crossings %d %d %d %d %d %d %d %d %d %d %d",
+                site, &wind, &direction, &h.time_ms, &h.penalties, &h.crossings[0], &h.crossings[1], &h.crossings[2],
+                &h.crossings[3], &h.crossings[4], &h.crossings[5], &h.crossings[6], &h.crossings[7], &h.crossings[8],
+                &h.crossings[9], &h.crossings[10]);
+    return h;
+}
+
+std::string two_decimals(int ms) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%d.%02d", ms / 1000, ms % 1000 / 10);
+    return t;
+}
+
+TEST(Coach, SecondRunInTheFolderRacesTheBestWithSplits) {
+    TempDir dir;
+    const char* best = "best_CAPE_COD_30.rec";
+    // First run: one leg behind the safety line. With no best run yet it becomes the best.
+    dir.write("first.csv", scripted_run(dir, 3, 200.0));
+    std::string out = sim("--seconds 130 --controls first.csv");
+    EXPECT_EQ(out.find("Split "), std::string::npos) << "no splits without a best run";
+    EXPECT_NE(out.find(std::string("New best run: ") + best), std::string::npos) << out.substr(out.size() - 600);
+    const Header first = header_of(best);
+    ASSERT_GT(first.time_ms, 0);
+    EXPECT_GE(first.penalties, 1);
+
+    // Second run: clean, so it beats the first whatever its time; ten splits against the first.
+    dir.write("second.csv", scripted_run(dir, 0, 215.0));
+    out = sim("--seconds 140 --controls second.csv");
+    const Header second = header_of(best);
+    EXPECT_EQ(second.penalties, 0) << "the clean run replaced the best file";
+    for (int k = 1; k <= 10; ++k) {
+        const int t = second.crossings[k], b = first.crossings[k];
+        const int d = t - b, m = d < 0 ? -d : d;
+        char diff[32];
+        std::snprintf(diff, sizeof diff, "%c%d.%02d", d < 0 ? '-' : '+', m / 1000, m % 1000 / 10);
+        const std::string expected = "Split " + std::to_string(k) + ": " + two_decimals(t) + " s (best " +
+                                     two_decimals(b) + " s, " + diff + " s)\n";
+        EXPECT_NE(out.find(expected), std::string::npos) << expected << out.substr(out.size() - 900);
+    }
+
+    // Third run: clean but slower (wider turns): the best file stays as it is.
+    const std::string kept = read_text_file(best);
+    dir.write("third.csv", scripted_run(dir, 0, 240.0));
+    out = sim("--seconds 150 --controls third.csv");
+    EXPECT_EQ(out.find("New best run"), std::string::npos);
+    EXPECT_TRUE(read_text_file(best) == kept);
+}
+
+TEST(Coach, DamagedBestFileIsReportedAndLeftUntilABetterRun) {
+    TempDir dir;
+    const char* best = "best_CAPE_COD_30.rec";
+    dir.write("run.csv", scripted_run(dir, 0, 200.0));
+    const std::string damaged = "# best run: site CAPE_COD wind 30 direction 270 time_ms 5000 penalties 0 crossings 0 1 2\n";
+    dir.write(best, damaged);
+    std::string out = sim("--seconds 20 --controls run.csv");  // no finished run
+    EXPECT_NE(out.find(std::string("Best run file ") + best + " cannot be used: its first line is not a best-run header"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(read_text_file(best) == damaged) << "left alone";
+    dir.write(best, damaged + "");
+    out = sim("--seconds 130 --controls run.csv");  // a finished run: better than none
+    EXPECT_NE(out.find("New best run"), std::string::npos);
+    EXPECT_GT(header_of(best).time_ms, 60000);
+    // A sample line that is not one: named by its line.
+    dir.write(best, read_text_file(best).substr(0, 400) + "\n1 2 three\n");
+    out = sim("--seconds 1");
+    EXPECT_NE(out.find("line "), std::string::npos) << out;
+    EXPECT_NE(out.find("is not a sample"), std::string::npos) << out;
+}
+
+}  // namespace
