@@ -4,12 +4,17 @@
 //
 //   f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]
 //           [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE]
+//   f3f-sim [aircraft-file] --autopilot [--runs N] [--store FILE]
+//   f3f-sim [aircraft-file] --sweep KEY=FROM:TO:STEP [--runs N] [--jobs N] [--csv FILE]
 //   f3f-sim --flight-test [aircraft-file]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <thread>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -17,9 +22,12 @@
 #include "app/frame_end.h"
 #include "app/headless.h"
 #include "coach/coach.h"
+#include "f3f/f3f_run.h"
+#include "pilot/racing_pilot.h"
 #include "platform/sound_out.h"
 #include "fdm/aerodynamics.h"
 #include "flight_test.h"
+#include "sweep.h"
 #include "app/keys.h"
 #include "fdm/generic.h"
 #include "input/controls.h"
@@ -45,6 +53,8 @@ struct KeyPress {
     std::fprintf(stderr,
                  "usage: f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]\n"
                  "               [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE]\n"
+                 "       f3f-sim [aircraft-file] --autopilot [--runs N] [--store FILE]\n"
+                 "       f3f-sim [aircraft-file] --sweep KEY=FROM:TO:STEP [--runs N] [--jobs N] [--csv FILE]\n"
                  "       f3f-sim --flight-test [aircraft-file]\n");
     std::exit(2);
 }
@@ -100,6 +110,68 @@ std::vector<KeyPress> parse_keys(const std::string& text) {
     return keys;
 }
 
+// The autopilot's runs one after another: each flown to its finish (a reset between them), its
+// figures printed, the best one kept for --store.
+struct AutopilotRuns {
+    long wanted = 1, done = 0;
+    double run_began_s = 0.0;
+    double top_speed = 0.0, lowest = 1e9;
+    bool failed = false;
+    int best_penalties = 0, best_time_ms = 0, best_count = 0;
+    bool have_best = false;
+
+    // After each frame; false when the flight is over.
+    bool after_frame(double now_s) {
+        const Generic& g = generic_;
+        if (run_started) {
+            top_speed = std::max(top_speed, g.airspeed);
+            lowest = std::min(lowest, g.field_position_v[2]);
+        }
+        if (!run_finished) {
+            if (now_s - run_began_s > run_limit_s) {
+                std::printf("Autopilot: the run did not finish in %.0f s (%d legs of 10)\n", run_limit_s, leg_count);
+                failed = true;
+                return false;
+            }
+            return true;
+        }
+        std::printf("Autopilot: run %d.%02d s, penalties %d, top speed %.1f ft/s, lowest height %.1f ft\n",
+                    final_time_ms / 1000, final_time_ms % 1000 / 10, penalty_count, top_speed, lowest);
+        if (!have_best || penalty_count < best_penalties ||
+            (penalty_count == best_penalties && final_time_ms < best_time_ms)) {
+            have_best = true;
+            best_penalties = penalty_count;
+            best_time_ms = final_time_ms;
+            best_count = record_count;
+            for (int i = 0; i < record_count; ++i) {
+                best.x[i] = recording_buffer.x[i];
+                best.height[i] = recording_buffer.height[i];
+                best.y[i] = recording_buffer.y[i];
+                best.psi[i] = recording_buffer.psi[i];
+                best.theta[i] = recording_buffer.theta[i];
+                best.phi[i] = recording_buffer.phi[i];
+                best.time_ms[i] = recording_buffer.time_ms[i];
+            }
+        }
+        if (++done >= wanted) return false;
+        apply_key('R');  // the next run from the start
+        reset_racing_pilot();
+        run_began_s = now_s;
+        top_speed = 0.0;
+        lowest = 1e9;
+        return true;
+    }
+
+    int finish(const char* store_path) {
+        if (store_path && have_best && !write_record_file(store_path, best, best_count)) return 1;
+        return failed ? 1 : 0;
+    }
+
+    static constexpr double run_limit_s = 300.0;
+    static RecordingBuffer best;
+};
+RecordingBuffer AutopilotRuns::best;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +182,12 @@ int main(int argc, char** argv) {
     const char* trace_path = nullptr;
     std::vector<KeyPress> keys;
     bool flight_test = false;
+    bool autopilot = false;
+    long runs = 1;
+    const char* store_path = nullptr;
+    const char* sweep_spec = nullptr;
+    const char* csv_path = nullptr;
+    long jobs = 0;
     std::vector<char*> positional = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -128,6 +206,22 @@ int main(int argc, char** argv) {
             trace_path = value("--trace");
         } else if (arg == "--sound-wav") {
             use_wav_sound_out(value("--sound-wav"));
+        } else if (arg == "--autopilot") {
+            autopilot = true;
+        } else if (arg == "--runs") {
+            double n = 0;
+            if (!parse_number(value("--runs"), n) || n < 1 || n != std::floor(n)) usage("--runs takes a whole number >= 1");
+            runs = long(n);
+        } else if (arg == "--sweep") {
+            sweep_spec = value("--sweep");
+        } else if (arg == "--csv") {
+            csv_path = value("--csv");
+        } else if (arg == "--jobs") {
+            double n = 0;
+            if (!parse_number(value("--jobs"), n) || n < 1 || n != std::floor(n)) usage("--jobs takes a whole number >= 1");
+            jobs = long(n);
+        } else if (arg == "--store") {
+            store_path = value("--store");
         } else if (arg == "--flight-test") {
             flight_test = true;
         } else if (arg == "--keys") {
@@ -139,6 +233,14 @@ int main(int argc, char** argv) {
         }
     }
     if (positional.size() > 2) usage("only one aircraft file may be given");
+    if (sweep_spec) {
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) usage("--sweep cannot find its own program");
+        self[n] = '\0';
+        if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+        return run_sweep(self, sweep_spec, positional.size() > 1 ? positional[1] : nullptr, runs, int(jobs), csv_path);
+    }
     if (flight_test) {
         headless_start(static_cast<int>(positional.size()), positional.data(), flight_test_settings);
         return run_flight_test(positional.size() > 1 ? positional[1] : "k2-f3f.air");
@@ -157,7 +259,11 @@ int main(int argc, char** argv) {
 
     headless_start(static_cast<int>(positional.size()), positional.data());
     const int frame = static_cast<int>(frame_ms);
-    const long frames = std::lround(seconds * 1000.0 / frame);
+    // With the autopilot the flight lasts as long as its runs take.
+    const long frames = autopilot ? std::numeric_limits<long>::max() : std::lround(seconds * 1000.0 / frame);
+    AutopilotRuns flown;
+    flown.wanted = runs;
+    if (autopilot) reset_racing_pilot();
     std::size_t next_row = 0;
     std::size_t next_key = 0;
     for (long n = 0; n < frames; ++n) {
@@ -173,6 +279,7 @@ int main(int argc, char** argv) {
         while (next_key < keys.size() && keys[next_key].t <= t + 1e-9)
             quit = apply_key(keys[next_key++].key) == KEY_QUIT || quit;
         if (quit) break;
+        if (autopilot) racing_pilot_fly(frame * 0.001);
         headless_frame(frame);
         // What the display does each frame besides drawing.
         double ghost[6];
@@ -186,6 +293,7 @@ int main(int argc, char** argv) {
                          g.ground_speed, g.track_angle, g.omega_body_v[0], g.omega_body_v[1], g.omega_body_v[2],
                          wing_stalled);
         }
+        if (autopilot && !flown.after_frame(headless_time_s())) break;
     }
     if (trace && std::fclose(trace) != 0) {
         std::fprintf(stderr, "f3f-sim: cannot write the trace file %s\n", trace_path);
@@ -193,6 +301,8 @@ int main(int argc, char** argv) {
     }
     close_flight_log();
     coach_stop();
+    int status = 0;
+    if (autopilot) status = flown.finish(store_path);
     std::fflush(stdout);
-    return 0;
+    return status;
 }

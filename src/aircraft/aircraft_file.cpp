@@ -124,6 +124,20 @@ int read_airplane_file(const char* path) {
     return 0;
 }
 
+bool set_aircraft_parameter(const std::string& key, double value) {
+    std::size_t count;
+    const Parameter* parameters = parameter_table(count);
+    for (std::size_t p = 0; p < count; ++p) {
+        if (key != parameters[p].key) continue;
+        if (parameters[p].double_field)
+            *parameters[p].double_field = value;
+        else
+            *parameters[p].float_field = static_cast<float>(value);
+        return true;
+    }
+    return false;
+}
+
 std::string aircraft_flight_problem(const char* path) {
     char message[512];
     std::size_t parameter_count;

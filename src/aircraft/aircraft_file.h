@@ -45,5 +45,8 @@ int read_airplane_file(const char* path);
 // can fly; ends the program with status 1 when it cannot be opened or cannot fly.
 void load_airplane_file(int argc, char** argv);
 
+// Sets a parameter by its key as a line of the file would; false for a key the file has not.
+bool set_aircraft_parameter(const std::string& key, double value);
+
 // The first parameter that makes the aircraft unable to fly, as a message; empty when none.
 std::string aircraft_flight_problem(const char* path);

@@ -74,23 +74,26 @@ void recording_file_name(char* out, int size, double last_time_ms) {
     std::snprintf(out, static_cast<std::size_t>(size), "Record_%5.0f", last_time_ms);
 }
 
+bool write_record_file(const char* name, const RecordingBuffer& r, int count) {
+    std::FILE* f = std::fopen(name, "w");
+    if (!f) {
+        std::printf("Cannot open %s for writing recorded flight\n", name);
+        return false;
+    }
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i)
+        ok = std::fprintf(f, "%f %f %f %f %f %f %d\n", r.x[i], r.height[i], r.y[i], r.psi[i], r.theta[i], r.phi[i],
+                          static_cast<int>(r.time_ms[i])) > 0;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) std::printf("Cannot write recorded flight to %s\n", name);
+    return ok;
+}
+
 void store_recording() {
     char name[64];
     recording_file_name(name, sizeof name, record_count > 0 ? recording_buffer.time_ms[record_count - 1] : 0.0);
     const RecordingBuffer& r = recording_buffer;
-    bool written = false;
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) {
-        std::printf("Cannot open %s for writing recorded flight\n", name);
-    } else {
-        bool ok = true;
-        for (int i = 0; i < record_count && ok; ++i)
-            ok = std::fprintf(f, "%f %f %f %f %f %f %d\n", r.x[i], r.height[i], r.y[i], r.psi[i],
-                              r.theta[i], r.phi[i], static_cast<int>(r.time_ms[i])) > 0;
-        ok = (std::fclose(f) == 0) && ok;
-        if (!ok) std::printf("Cannot write recorded flight to %s\n", name);
-        written = ok;
-    }
+    const bool written = write_record_file(name, r, record_count);
     for (int i = 0; i < record_count; ++i) {
         replay_buffer.x[i] = r.x[i];
         replay_buffer.height[i] = r.height[i];

@@ -39,6 +39,10 @@ bool record_and_replay_step(double ghost_pose[6]);
 // Once per displayed frame in flight-recording mode: the flight log's line of this frame.
 void write_frame_log_line();
 
+// Writes count samples of a buffer as a Record file (one line per sample); false when the file
+// could not be written whole.
+bool write_record_file(const char* name, const RecordingBuffer& r, int count);
+
 // 'S': stores the recording in "Record_%5.0f", copies it to the replay buffer.
 void store_recording();
 // 'P': replay on or off, from the first sample.

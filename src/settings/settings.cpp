@@ -219,6 +219,30 @@ void read_value(TextScanner& in, const Key& key) {
 
 }  // namespace
 
+bool set_numeric_setting(const std::string& key, double value, std::string* why) {
+    std::size_t count;
+    const Key* keys = key_table(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (key != keys[k].key) continue;
+        if (keys[k].kind == ValueKind::integer) {
+            if (value != static_cast<int>(value)) {
+                *why = key + " takes whole numbers";
+                return false;
+            }
+            *keys[k].int_field = static_cast<int>(value);
+            return true;
+        }
+        if (keys[k].kind == ValueKind::real) {
+            *keys[k].float_field = static_cast<float>(value);
+            return true;
+        }
+        *why = key + " takes a word, not a number";
+        return false;
+    }
+    *why = key + " is not a key of f3f.cfg or of the aircraft file";
+    return false;
+}
+
 int read_config_file(const char* file_name) {
     TextScanner in;
     if (!in.load_file(file_name)) {

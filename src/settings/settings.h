@@ -83,5 +83,9 @@ void reset_sim_settings();
 // program with its message and status 1.
 int read_config_file(const char* file_name);
 
+// Sets a numeric key (an integer or a real one) as a line of f3f.cfg would, without the wind
+// direction's rule; false with the reason for a key that is not numeric or not known.
+bool set_numeric_setting(const std::string& key, double value, std::string* why);
+
 // Asks "Start on right (0) or left (1)? " and stores the answer in start_side.
 void ask_start_side();

@@ -1,0 +1,131 @@
+#include "pilot/racing_pilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "aircraft/aircraft_file.h"
+#include "f3f/f3f_run.h"
+#include "fdm/generic.h"
+#include "input/controls.h"
+#include "settings/settings.h"
+
+RacingPilotGains racing_pilot_gains;
+
+namespace {
+
+const double pi = 3.141592653589793;
+const double base_x = 164.0;  // ft: the bases at ±164 ft
+const double g0 = 32.174;     // ft/s²
+
+struct PilotState {
+    int direction = +1;       // +1: flying toward +x (north), -1 toward -x
+    int turning = 0;          // the turn toward the sea is under way
+    int turn_sign = 0;        // +1 turns right (heading grows), -1 left
+    double q_integral = 0.0;  // elevator's accumulated pitch-rate error
+    double trim_speed = 0.0;  // ft/s, hands-off speed estimate
+    double speed_target = 0.0;  // ft/s on the legs, following the height
+};
+PilotState state;
+
+double wrap(double a) {
+    while (a > pi) a -= 2 * pi;
+    while (a < -pi) a += 2 * pi;
+    return a;
+}
+double clamp(double v, double limit) { return std::max(-limit, std::min(limit, v)); }
+double psi_signed(double psi) { return wrap(psi); }  // heading in (-π, π]
+
+}  // namespace
+
+void reset_racing_pilot() { state = PilotState{}; }
+
+void racing_pilot_fly(double dt_s) {
+    const RacingPilotGains& k = racing_pilot_gains;
+    const Generic& g = generic_;
+    const double x = g.field_position_v[0], y = g.field_position_v[1], z = g.field_position_v[2];
+    const double phi = g.euler_angles_v[0], theta = g.euler_angles_v[1], psi = g.euler_angles_v[2];
+    const double p = g.omega_body_v[0], q = g.omega_body_v[1];
+    const double v = g.airspeed;
+    if (state.trim_speed == 0.0) {
+        // The glider's hands-off speed, as its pilot knows it: lift at CL_0 carries the weight.
+        const AircraftData& a = aircraft_data;
+        const double lift_per_v2 = 0.5 * g.density * a.S_ref * a.CL_0;
+        state.trim_speed = lift_per_v2 > 0.0 ? std::sqrt(g.mass * g0 / lift_per_v2) : 50.0;
+        state.speed_target = k.leg_speed_factor * state.trim_speed;
+    }
+
+    // 1. Which way: out beyond the start base first, then toward the base the run expects next.
+    // Each end turns toward the sea (+y): flying north that is a right turn, flying south a left
+    // one. The turn begins a little before the base: the turn carries the glider across it.
+    const int before = state.direction;
+    const double start_base = sim_settings.start_side == 1 ? base_x : -base_x;
+    if (run_started == 0 && run_armed == 0) {
+        const int out = start_base > 0 ? +1 : -1;
+        state.direction = out * x > base_x + k.turn_start ? -out : out;
+    } else if (run_started == 0) {
+        state.direction = start_base > 0 ? -1 : +1;  // armed: back into the course
+    } else if (run_finished == 0) {
+        state.direction = next_base == 1 ? +1 : -1;
+        // The turn begins where it will just carry the glider across the base: the roll-in and
+        // the turn's radius take it on beyond the point where it starts.
+        // In the air the turn is a circle of radius v²/(g tan φ); heading α toward the sea off
+        // the line of flight, it carries the glider r (1 - sin α) further along x (the wind
+        // from the sea only drifts it across).
+        const double vx = g.v_local_ground_v[0];
+        const double radius = v * v / (g0 * std::tan(k.turn_bank));
+        const double alpha = state.direction > 0 ? psi_signed(psi) : pi - psi_signed(psi);
+        const double carried = 0.5 * std::fabs(vx) * k.roll_in_s + radius * (1.0 - std::sin(clamp(alpha, 0.5 * pi)));
+        if (state.direction * vx > 0.0 && state.direction * x > base_x + k.turn_margin - carried)
+            state.direction = -state.direction;
+        if (state.turning) state.direction = before;  // a turn under way is finished first
+    }
+    if (state.direction != before) {
+        state.turning = 1;
+        state.turn_sign = before > 0 ? +1 : -1;
+    }
+
+    // 2. The ground track wanted: along the slope, steered onto the lane, never toward the
+    // safety line near it; then the heading that makes it good against the wind.
+    // Stronger wind pushes the turns toward the land: the lane moves out with it.
+    const double wind = std::hypot(g.wind_local_v[0], g.wind_local_v[1]);
+    const double lane = std::max(k.lane_y + k.lane_per_wind * wind, k.safety_margin_y);
+    const double leg_speed = std::max(state.speed_target, v);
+    double across = clamp(k.track_gain * (lane - y), 0.5 * leg_speed);
+    if (y < k.safety_margin_y) across = std::max(across, 0.3 * leg_speed);
+    // The air velocity that makes good the crossing track first (the wind blows toward the
+    // land); what the airspeed leaves goes along the slope.
+    const double air_across = across - g.wind_local_v[1];
+    const double air_along = std::sqrt(std::max(v * v - air_across * air_across, 0.04 * v * v));
+    const double heading = std::atan2(air_across, state.direction * air_along);
+    double error = wrap(heading - psi);
+    if (state.turning) {
+        // The turn goes the sea's way round until the new heading is near.
+        if (error * state.turn_sign < 0.0 && std::fabs(error) > 0.5 * pi) error += state.turn_sign * 2 * pi;
+        if (std::fabs(error) < 0.35) state.turning = 0;
+    }
+    const double bank_limit = state.turning ? k.turn_bank : k.leg_bank;
+    const double bank = clamp(k.heading_gain * error, bank_limit);
+    pilot_controls.aileron = float(clamp(k.roll_gain * (bank - phi) - k.roll_damping * p, 0.5));
+
+    // 3. Energy: the speed wanted follows the height, so that the height the lift gives is
+    // spent as speed: the longer the glider stays above its lane the faster it is flown.
+    // A wind near the glider's own speed would blow it back over the land: it is flown well
+    // faster than the wind.
+    const double slowest = std::max(1.15 * state.trim_speed, k.wind_speed_factor * wind);
+    const double fastest = std::max(k.top_speed_factor * state.trim_speed, 1.2 * slowest);
+    state.speed_target = std::max(slowest, std::min(fastest, state.speed_target + k.speed_adapt * (z - k.lane_z) * dt_s));
+    double wanted_speed = state.speed_target + k.extra_speed_per_ft * (z - k.lane_z);
+    if (z < k.lowest_z) wanted_speed -= 2.0 * (k.lowest_z - z);
+    wanted_speed = std::max(wanted_speed, std::max(1.1 * state.trim_speed, k.wind_speed_factor * wind));
+    if (state.turning) wanted_speed = std::min(wanted_speed, std::max(k.turn_speed_factor * state.trim_speed, slowest));
+    const double theta_wanted = clamp(k.speed_gain * (v - wanted_speed), 0.5);
+    // Pitch rate of a level turn at this bank, plus the pitch correction.
+    const double c = std::max(0.2, std::cos(phi));
+    const double turn_rate = g0 * (1.0 / c - c) / std::max(v, 10.0);
+    const double q_wanted = turn_rate + k.pitch_gain * (theta_wanted - theta);
+    const double q_error = q_wanted - q;
+    state.q_integral = clamp(state.q_integral + q_error * dt_s, 0.5 / k.pitch_rate_integral);
+    // Positive elevator pitches down.
+    pilot_controls.elevator = float(clamp(-(k.pitch_rate_gain * q_error + k.pitch_rate_integral * state.q_integral), 0.5));
+    pilot_controls.rudder = 0.0f;
+}

@@ -1,0 +1,42 @@
+// The racing autopilot: a pilot that flies F3F runs at the sea cliff closed-loop, reading the
+// flight state as an instrumented pilot would (position, attitude, rates, airspeed, the wind at
+// the glider) and setting pilot_controls once per frame, before the steps, like any input.
+// It flies out beyond the start base, back into the course and ten fast legs in the lift band,
+// turning toward the sea at each end and keeping off the safety line.
+#pragma once
+
+// Every gain of the pilot, in one place.
+struct RacingPilotGains {
+    double lane_y = 30.0;          // ft: the lane over the slope face, in the best lift
+    double lane_z = 120.0;         // ft: height of the lane (the hilltop is at 100 ft)
+    double lowest_z = 106.0;       // ft: below this the pilot trades speed for height
+    double safety_margin_y = 15.0; // ft: the lane is never nearer the safety line than this
+    double leg_speed_factor = 1.3;   // first legs at this times the hands-off trim speed
+    double top_speed_factor = 2.0;   // never more than this times the trim speed
+    double wind_speed_factor = 1.3;  // never slower than this times the wind
+    double speed_adapt = 0.12;       // ft/s of leg speed per ft above the lane, each second
+    double extra_speed_per_ft = 0.5;  // ft/s more for each foot above the lane (height to speed)
+    double turn_speed_factor = 1.5;  // the turns at most this times the trim speed (a tighter turn)
+    double turn_start = 4.0;       // ft beyond the start base where the glider turns back in
+    double turn_margin = 10.0;   // ft: the turn is timed to carry the glider this far past the base
+    double roll_in_s = 0.5;        // s the glider takes to roll into its turn
+    double lane_per_wind = 0.4;    // ft further out per ft/s of wind
+    double track_gain = 0.6;       // ft/s of sideways ground speed per ft off the lane
+    double heading_gain = 1.8;     // rad of bank per rad of heading error
+    double leg_bank = 0.7;         // rad: most bank on a leg
+    double turn_bank = 1.2;        // rad: bank in a turn
+    double roll_gain = 0.9;        // aileron per rad of bank error
+    double roll_damping = 0.06;    // aileron per rad/s of roll rate
+    double speed_gain = 0.012;     // rad of pitch per ft/s of speed error
+    double pitch_gain = 2.0;       // rad/s of pitch rate per rad of pitch error
+    double pitch_rate_gain = 0.25; // elevator per rad/s of pitch-rate error
+    double pitch_rate_integral = 0.6;  // elevator per rad of accumulated pitch-rate error
+};
+
+extern RacingPilotGains racing_pilot_gains;
+
+// Back to the start of a run: the hands-off trim speed is measured again at the first frames.
+void reset_racing_pilot();
+
+// One frame: reads the state, sets pilot_controls. dt_s: seconds of this frame.
+void racing_pilot_fly(double dt_s);

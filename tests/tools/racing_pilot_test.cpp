@@ -1,0 +1,164 @@
+// The racing autopilot and the setup tunnel of f3f-sim, as a pilot or a glider author runs them.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+#include "common/course_logic.h"
+#include "common/test_support.h"
+
+namespace {
+
+int sim(const std::string& arguments) {
+    const std::string command = run_path("f3f-sim") + " " + arguments + " > out.txt 2> err.txt < /dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The shipped settings at a wind, without thermals, and both shipped gliders in the folder.
+void settings(const TempDir& dir, int wind, bool thermals = false) {
+    std::string cfg = read_text_file(source_path("data/f3f.cfg"));
+    cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity " + std::to_string(wind));
+    if (!thermals) cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
+    dir.write("f3f.cfg", cfg);
+    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")));
+    dir.write("trainer.air", read_text_file(source_path("data/trainer.air")));
+}
+
+TEST(RacingPilot, ScoreLineAgreesWithTheCourseLogicOfTheTrace) {
+    // The end-to-end run: the autopilot closed-loop in f3f-sim at the sea cliff with the shipped
+    // settings (thermals on); the score line is checked against the run's rules applied to the
+    // trace by the test's own course logic.
+    TempDir dir;
+    settings(dir, 30, true);
+    ASSERT_EQ(sim("--autopilot --trace trace.csv"), 0) << dir.read("out.txt");
+    const std::vector<Event> events = events_of("trace.csv");
+    double entered = -1, tenth = -1;
+    int penalties = 0;
+    for (const Event& e : events) {
+        const std::string what = e.what;
+        if (what == "entered") entered = e.t;
+        if (what == "tenth leg") tenth = e.t;
+        penalties += what == "penalty";
+    }
+    ASSERT_GE(entered, 0.0);
+    ASSERT_GT(tenth, entered);
+    ASSERT_LT(entered, 30.0) << "into the course within the start window";
+    int seconds = 0, hundredths = 0, score_penalties = -1;
+    const std::string scores = dir.read("f3f_score.txt");
+    ASSERT_EQ(std::sscanf(scores.c_str() + scores.find("Run: ") + 5, "%d.%ds, penalty %d", &seconds, &hundredths,
+                          &score_penalties),
+              3)
+        << scores;
+    const double run_s = seconds + hundredths / 100.0;
+    EXPECT_NEAR(run_s, tenth - entered, 0.0101);  // a frame of 10 ms, shown in hundredths
+    EXPECT_EQ(score_penalties, penalties);
+    EXPECT_EQ(score_penalties, 0);
+    const std::string out = dir.read("out.txt");
+    char summary[64];
+    std::snprintf(summary, sizeof summary, "Autopilot: run %d.%02d s, penalties 0, top speed ", seconds, hundredths);
+    EXPECT_NE(out.find(summary), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+    for (int k = 1; k <= 10; ++k) EXPECT_NE(out.find("Base: " + std::to_string(k) + ", time: "), std::string::npos);
+}
+
+// The sweep's table: value -> (run s, penalties).
+std::map<int, std::pair<double, int>> sweep_table(const std::string& csv) {
+    std::map<int, std::pair<double, int>> rows;
+    std::size_t at = csv.find('\n') + 1;
+    while (at < csv.size()) {
+        double value, t;
+        int p;
+        if (std::sscanf(csv.c_str() + at, "%lf,%lf,%d", &value, &t, &p) == 3) rows[int(std::lround(value))] = {t, p};
+        else rows[int(std::lround(std::atof(csv.c_str() + at)))] = {-1.0, -1};
+        at = csv.find('\n', at) + 1;
+        if (at == 0) break;
+    }
+    return rows;
+}
+
+TEST(RacingPilot, FastCleanRunsInEveryWindForBothGliders) {
+    TempDir dir;
+    settings(dir, 30);
+    ASSERT_EQ(sim("--sweep wind_velocity=20:50:5 --csv racer.csv"), 0) << dir.read("err.txt");
+    const auto racer = sweep_table(dir.read("racer.csv"));
+    ASSERT_EQ(racer.size(), 7u);
+    for (const auto& row : racer) {
+        EXPECT_GT(row.second.first, 0.0) << "the racer finishes at " << row.first << " ft/s";
+        EXPECT_EQ(row.second.second, 0) << "no penalty at " << row.first << " ft/s";
+    }
+    EXPECT_LE(racer.at(30).first, 90.0);
+    EXPECT_LT(racer.at(45).first, racer.at(30).first) << "a stronger wind is a faster run";
+    ASSERT_EQ(sim("trainer.air --sweep wind_velocity=20:50:10 --csv trainer.csv"), 0) << dir.read("err.txt");
+    const auto trainer = sweep_table(dir.read("trainer.csv"));
+    ASSERT_EQ(trainer.size(), 4u);
+    for (const auto& row : trainer) {
+        EXPECT_GT(row.second.first, 0.0) << "the trainer finishes at " << row.first << " ft/s";
+        EXPECT_EQ(row.second.second, 0) << "no penalty at " << row.first << " ft/s";
+    }
+}
+
+TEST(RacingPilot, SweepTableComesInTheOrderOfTheValues) {
+    TempDir dir;
+    settings(dir, 40);
+    ASSERT_EQ(sim("--sweep Mass=0.15:0.21:0.02 --jobs 3 --csv mass.csv"), 0) << dir.read("err.txt");
+    const std::string csv = dir.read("mass.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "Mass,run_s,penalties,top_speed_ft_s,lowest_height_ft");
+    double last = 0.0;
+    int rows = 0;
+    for (std::size_t at = csv.find('\n') + 1; at < csv.size(); at = csv.find('\n', at) + 1) {
+        const double value = std::atof(csv.c_str() + at);
+        EXPECT_GT(value, last) << "rows in the order of the values";
+        last = value;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 4);
+    const std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find("Sweep of Mass"), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2 + 4);
+}
+
+TEST(RacingPilot, SweepRefusesWhatTheKeyCannotTakeBeforeFlying) {
+    // Columns: the sweep, what the message says.
+    const char* cases[][2] = {
+        {"Mass=0:0.2:0.1", "Mass=0: Aircraft file k2-f3f.air: Mass is zero or missing"},
+        {"colour=1:2:1", "colour is not a key of f3f.cfg or of the aircraft file"},
+        {"location=1:2:1", "location takes a word, not a number"},
+        {"dt=0:0.01:0.005", "dt cannot be 0"},
+        {"wind_velocity=50:20:5", "--sweep takes KEY=FROM:TO:STEP"},
+        {"wind_velocity=20:50:0", "--sweep takes KEY=FROM:TO:STEP"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        settings(dir, 30);
+        EXPECT_EQ(sim(std::string("--sweep ") + c[0]), 2) << c[0];
+        EXPECT_NE(dir.read("err.txt").find(c[1]), std::string::npos) << c[0] << ": " << dir.read("err.txt");
+        EXPECT_EQ(dir.read("out.txt"), "") << "nothing flew";
+    }
+}
+
+TEST(RacingPilot, SeveralRunsAndTheBestStoredAsARecordFile) {
+    TempDir dir;
+    settings(dir, 35, true);
+    ASSERT_EQ(sim("--autopilot --runs 2 --store best.rec"), 0) << dir.read("out.txt");
+    const std::string out = dir.read("out.txt");
+    double t1 = 0, t2 = 0;
+    const auto first = out.find("Autopilot: run ");
+    const auto second = out.find("Autopilot: run ", first + 1);
+    ASSERT_NE(second, std::string::npos);
+    std::sscanf(out.c_str() + first, "Autopilot: run %lf", &t1);
+    std::sscanf(out.c_str() + second, "Autopilot: run %lf", &t2);
+    const std::string scores = dir.read("f3f_score.txt");
+    EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 2);
+    // The Record file of the better run: its last sample holds that run's final time.
+    const std::string rec = dir.read("best.rec");
+    ASSERT_FALSE(rec.empty());
+    const std::string last = rec.substr(rec.rfind('\n', rec.size() - 2) + 1);
+    double v[6];
+    int ms = 0;
+    ASSERT_EQ(std::sscanf(last.c_str(), "%lf %lf %lf %lf %lf %lf %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &ms), 7);
+    EXPECT_NEAR(ms / 1000.0, std::min(t1, t2), 0.011);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "sweep.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "aircraft/aircraft_file.h"
+#include "app/startup.h"
+#include "settings/settings.h"
+#include "util/text_scanner.h"
+
+namespace {
+
+const int most_values = 1000;
+
+struct Result {
+    double value = 0.0;
+    bool finished = false;
+    double run_s = 0.0, top_speed = 0.0, lowest = 0.0;
+    int penalties = 0;
+    std::string folder;
+    pid_t pid = 0;
+};
+
+std::string read_all(const std::string& path) {
+    TextScanner t;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "";
+    std::string s;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, n);
+    std::fclose(f);
+    return s;
+}
+
+bool write_all(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return (std::fclose(f) == 0) && ok;
+}
+
+// Reads the aircraft file with its echo lines silenced (they would fill the table's console).
+bool quietly_read_aircraft(const char* path) {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1);
+    const int read = read_airplane_file(path);
+    std::fflush(stdout);
+    if (saved >= 0) dup2(saved, 1);
+    if (null >= 0) close(null);
+    if (saved >= 0) close(saved);
+    return read == 0;
+}
+
+// Whether the key can take the value; the reason when it cannot.
+bool value_allowed(const std::string& key, bool aircraft_key, double value, const char* aircraft, std::string* why) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    if (aircraft_key) {
+        reset_program_state();
+        if (!quietly_read_aircraft(aircraft)) {
+            *why = std::string("cannot read the aircraft file ") + aircraft;
+            return false;
+        }
+        set_aircraft_parameter(key, value);
+        const std::string problem = aircraft_flight_problem(aircraft);
+        if (!problem.empty()) {
+            *why = key + "=" + text + ": " + problem;
+            if (!why->empty() && why->back() == '\n') why->pop_back();
+            return false;
+        }
+        return true;
+    }
+    reset_program_state();
+    if (!set_numeric_setting(key, value, why)) return false;
+    const bool may_be_negative = key == "wind_direction" || key == "rc_pilot_pos";
+    if ((!may_be_negative && value < 0.0) || (key == "dt" && !(value > 0.0)) ||
+        (key == "sound_volume" && value > 100.0)) {
+        *why = key + " cannot be " + text;
+        return false;
+    }
+    return true;
+}
+
+bool parse_results(Result& r) {
+    const std::string out = read_all(r.folder + "/out.txt");
+    std::size_t at = 0;
+    bool any = false;
+    while ((at = out.find("Autopilot: run ", at)) != std::string::npos) {
+        double t, v, h;
+        int p;
+        if (std::sscanf(out.c_str() + at, "Autopilot: run %lf s, penalties %d, top speed %lf ft/s, lowest height %lf ft",
+                        &t, &p, &v, &h) == 4) {
+            if (!any || p < r.penalties || (p == r.penalties && t < r.run_s)) {
+                r.run_s = t;
+                r.penalties = p;
+                r.top_speed = v;
+                r.lowest = h;
+            }
+            any = true;
+        }
+        ++at;
+    }
+    r.finished = any;
+    return any;
+}
+
+std::string base_name(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int run_sweep(const char* self, const char* spec, const char* aircraft_arg, long runs, int jobs, const char* csv) {
+    const std::string text = spec;
+    const auto eq = text.find('=');
+    double from = 0, to = 0, step = 0;
+    char tail = 0;
+    if (eq == std::string::npos || eq == 0 ||
+        std::sscanf(text.c_str() + eq + 1, "%lf:%lf:%lf%c", &from, &to, &step, &tail) != 3 || !std::isfinite(from) ||
+        !std::isfinite(to) || !std::isfinite(step) || !(step > 0.0) || to < from) {
+        std::fprintf(stderr, "f3f-sim: --sweep takes KEY=FROM:TO:STEP with FROM <= TO and STEP > 0 (it is %s)\n", spec);
+        return 2;
+    }
+    const std::string key = text.substr(0, eq);
+    const long count = std::lround(std::floor((to - from) / step + 1e-9)) + 1;
+    if (count > most_values) {
+        std::fprintf(stderr, "f3f-sim: --sweep %s has %ld values; at most %d\n", spec, count, most_values);
+        return 2;
+    }
+    const char* aircraft = aircraft_arg ? aircraft_arg : "k2-f3f.air";
+    std::string why;
+    reset_program_state();
+    const bool aircraft_key = set_aircraft_parameter(key, 0.0);
+    std::vector<Result> results(static_cast<std::size_t>(count));
+    for (long i = 0; i < count; ++i) {
+        results[std::size_t(i)].value = from + step * double(i);
+        if (!value_allowed(key, aircraft_key, results[std::size_t(i)].value, aircraft, &why)) {
+            std::fprintf(stderr, "f3f-sim: --sweep refused: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    const std::string settings = read_all("f3f.cfg");
+    const std::string aircraft_text = read_all(aircraft);
+    if (settings.empty()) {
+        std::fprintf(stderr, "f3f-sim: --sweep needs f3f.cfg in the working folder\n");
+        return 2;
+    }
+    const std::string aircraft_name = base_name(aircraft);
+
+    // Each value flies in a folder of its own (its score and best files stay there), at most
+    // `jobs` at a time: the flight state is global, so processes, not threads.
+    long next = 0, running = 0;
+    auto start = [&](Result& r) {
+        char folder[] = "/tmp/f3f-sweep-XXXXXX";
+        if (!mkdtemp(folder)) return false;
+        r.folder = folder;
+        char line[128];
+        std::snprintf(line, sizeof line, "\n%s %.9g sweep value\n", key.c_str(), r.value);
+        write_all(r.folder + "/f3f.cfg", aircraft_key ? settings : settings + line);
+        write_all(r.folder + "/" + aircraft_name, aircraft_key ? aircraft_text + line : aircraft_text);
+        const std::string runs_text = std::to_string(runs);
+        r.pid = fork();
+        if (r.pid == 0) {
+            if (chdir(r.folder.c_str()) != 0) _exit(3);
+            const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
+            execl(self, self, aircraft_name.c_str(), "--autopilot", "--runs", runs_text.c_str(), static_cast<char*>(nullptr));
+            _exit(3);
+        }
+        return r.pid > 0;
+    };
+    while (next < count || running > 0) {
+        while (running < jobs && next < count) {
+            if (start(results[std::size_t(next)])) ++running;
+            ++next;
+        }
+        int status = 0;
+        const pid_t done = wait(&status);
+        if (done <= 0) break;
+        --running;
+    }
+    for (Result& r : results) parse_results(r);
+
+    std::printf("Sweep of %s, the autopilot's best of %ld run%s each:\n", key.c_str(), runs, runs == 1 ? "" : "s");
+    std::printf("%12s %9s %10s %16s %17s\n", key.c_str(), "run s", "penalties", "top speed ft/s", "lowest height ft");
+    std::string table = key + ",run_s,penalties,top_speed_ft_s,lowest_height_ft\n";
+    for (const Result& r : results) {
+        char row[160];
+        if (r.finished) {
+            std::printf("%12.4g %9.2f %10d %16.1f %17.1f\n", r.value, r.run_s, r.penalties, r.top_speed, r.lowest);
+            std::snprintf(row, sizeof row, "%.9g,%.2f,%d,%.1f,%.1f\n", r.value, r.run_s, r.penalties, r.top_speed, r.lowest);
+        } else {
+            std::printf("%12.4g %9s\n", r.value, "no finish");
+            std::snprintf(row, sizeof row, "%.9g,,,,\n", r.value);
+        }
+        table += row;
+        if (!r.folder.empty()) {
+            const std::string rm = "rm -rf '" + r.folder + "'";
+            if (std::system(rm.c_str()) != 0) {
+            }
+        }
+    }
+    if (csv && !write_all(csv, table)) {
+        std::fprintf(stderr, "f3f-sim: cannot write the CSV file %s\n", csv);
+        return 1;
+    }
+    std::fflush(stdout);
+    return 0;
+}
