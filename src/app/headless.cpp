@@ -3,6 +3,7 @@
 #include "app/idle_loop.h"
 #include "app/startup.h"
 #include "coach/coach.h"
+#include "input/usb_input.h"
 #include "environment/thermals.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
@@ -21,6 +22,7 @@ void headless_start(int argc, char** argv, void (*adjust)()) {
     reset_flight();
     reset_f3f_run();
     coach_start();
+    if (sim_settings.input_method == INPUT_USB) usb_start();
 }
 
 int headless_frame(int frame_ms) {

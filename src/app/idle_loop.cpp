@@ -8,6 +8,9 @@
 #include "input/audio_input.h"
 #include "input/controls.h"
 #include "input/parallel_port.h"
+#include "input/usb_calibration.h"
+#include "input/usb_input.h"
+#include "app/keys.h"
 #include "settings/settings.h"
 
 int restart_clock = 1;
@@ -50,6 +53,16 @@ int run_idle_frame(int now_ms) {
     } else if (method == INPUT_AUDIO) {
         audio_read_channels(channel_values);
         map_transmitter_channels();
+    } else if (method == INPUT_USB) {
+        usb_read_controls();
+        if (calibration.stage != CALIBRATION_OFF) {
+            // The calibration holds the flight: the axes go to it, no step runs.
+            int raw[usb_axis_capacity];
+            calibration_feed(raw, usb_raw_axes(raw));
+            if (!calibration_active()) finish_calibration();
+            restart_clock = 1;
+            return 0;
+        }
     }
     // 4-6. Whole steps of dt; the consumed time is kept in double milliseconds so that
     // simulated time follows wall time.

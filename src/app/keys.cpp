@@ -1,10 +1,14 @@
 #include "app/keys.h"
 
+#include <cstdio>
+
 #include "app/idle_loop.h"
 #include "recording/recording.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
 #include "input/controls.h"
+#include "input/usb_calibration.h"
+#include "input/usb_input.h"
 #include "settings/settings.h"
 
 int window_width = 0;
@@ -24,6 +28,21 @@ void pause_simulation() {
     pause_f3f_clock();
 }
 
+void start_calibration() {
+    if (sim_settings.input_method != INPUT_USB || !usb_device_present()) {
+        std::printf("No USB transmitter to calibrate (input_method USB, with the device plugged in).\n");
+        return;
+    }
+    int raw[usb_axis_capacity];
+    calibration_begin(usb_raw_axes(raw));
+    pause_simulation();
+}
+
+void finish_calibration() {
+    calibration.stage = CALIBRATION_OFF;
+    resume_simulation();
+}
+
 void resume_simulation() {
     if (!simulation_paused) return;
     simulation_paused = 0;
@@ -32,6 +51,10 @@ void resume_simulation() {
 
 KeyEffect apply_key(int key) {
     SimSettings& s = sim_settings;
+    if (calibration_active() && (key & 0xff) != 27) {
+        calibration_key(key & 0xff);
+        return KEY_NOTHING;
+    }
     switch (key & 0xff) {
     case 27:
         return KEY_QUIT;
@@ -76,6 +99,9 @@ KeyEffect apply_key(int key) {
     case 't':
         s.training_mode = s.training_mode ? 0 : 1;
         return KEY_NOTHING;
+    case 'c':
+        start_calibration();
+        return KEY_NOTHING;
     default:
         return KEY_NOTHING;
     }
@@ -105,7 +131,10 @@ bool apply_pointer(int x, int y) {
         sim_settings.field_of_view = static_cast<float>(fov < 5.0 ? 5.0 : fov > 65.0 ? 65.0 : fov);
         projection_changed = true;
     }
-    if (sim_settings.input_method == INPUT_MOUSE && !restart_clock)
+    // A USB method without its device flies with the mouse, like the other fallbacks.
+    const bool mouse_flies = sim_settings.input_method == INPUT_MOUSE ||
+                             (sim_settings.input_method == INPUT_USB && !usb_device_present());
+    if (mouse_flies && !restart_clock)
         apply_mouse_stick(x, y, window_width, window_height);
     return projection_changed;
 }

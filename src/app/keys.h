@@ -16,6 +16,10 @@ extern int simulation_paused;
 void pause_simulation();
 void resume_simulation();
 
+// 'c' with a USB transmitter: the calibration, with the flight held meanwhile.
+void start_calibration();
+void finish_calibration();
+
 // Mouse buttons: returns +1 to resume (register the idle call), -1 to pause, 0 for nothing.
 enum MouseButton { BUTTON_LEFT = 0, BUTTON_MIDDLE = 1, BUTTON_RIGHT = 2 };
 int apply_mouse_button(int button, int pressed);

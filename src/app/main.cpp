@@ -2,9 +2,12 @@
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/callbacks.h"
+#include "app/keys.h"
 #include "app/startup.h"
+#include "input/usb_input.h"
 #include "coach/coach.h"
 #include "environment/thermals.h"
 #include "f3f/f3f_run.h"
@@ -18,6 +21,7 @@
 
 void use_sound_card_input();  // platform/alsa_wave_input.cpp
 void use_alsa_sound_out();    // platform/alsa_sound_out.cpp
+void use_sdl_usb_joystick();  // platform/sdl_usb_joystick.cpp
 
 namespace {
 int toolkit_elapsed_ms() { return glutGet(GLUT_ELAPSED_TIME); }
@@ -33,6 +37,16 @@ void swap_and_exit() {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // every message reaches the console as it is printed
+    // --calibrate (anywhere on the command line) starts with the USB transmitter's calibration;
+    // it is taken out so that the first argument still names the aircraft file.
+    bool calibrate = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--calibrate") == 0) calibrate = true;
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
     reset_program_state();
     use_system_clock();
     use_sound_card_input();
@@ -76,7 +90,16 @@ int main(int argc, char** argv) {
     glutKeyboardFunc(keyboard_callback);
     glutSpecialFunc(special_callback);
     glutMouseFunc(mouse_callback);
-    if (sim_settings.input_method == INPUT_MOUSE || sim_settings.zoom_control == ZOOM_MOUSE) {
+    if (sim_settings.input_method == INPUT_USB || calibrate) {
+        if (sim_settings.input_method != INPUT_USB) {
+            std::printf("--calibrate is for input_method USB; it is used for this start.\n");
+            sim_settings.input_method = INPUT_USB;
+        }
+        use_sdl_usb_joystick();
+        usb_start();
+    }
+    if (sim_settings.input_method == INPUT_MOUSE || sim_settings.input_method == INPUT_USB ||
+        sim_settings.zoom_control == ZOOM_MOUSE) {
         glutMotionFunc(motion_callback);
         glutPassiveMotionFunc(motion_callback);
     }
@@ -87,6 +110,7 @@ int main(int argc, char** argv) {
     }
     reset_f3f_run();
     coach_start();
+    if (calibrate) start_calibration();
     glutIdleFunc(idle_callback);
     std::fflush(stdout);
     glutMainLoop();

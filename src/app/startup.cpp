@@ -14,6 +14,8 @@
 #include "input/audio_input.h"
 #include "input/controls.h"
 #include "input/parallel_port.h"
+#include "input/usb_calibration.h"
+#include "input/usb_input.h"
 #include "platform/random_source.h"
 #include "recording/flight_log.h"
 #include "recording/recording.h"
@@ -36,6 +38,8 @@ void reset_program_state() {
     reset_audio_input();
     reset_parallel_port();
     reset_coach();
+    reset_usb_input();
+    calibration = CalibrationFlow{};
 }
 
 void read_startup_files(int argc, char** argv) {
@@ -44,6 +48,7 @@ void read_startup_files(int argc, char** argv) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) {
         fatal_error("f3f.cfg: dt must be a positive flight-model step in seconds (it is %g).\n", dt);
     }
+    read_usb_calibration();
     if (sim_settings.interactive_mode == 1) ask_start_side();
     load_airplane_file(argc, argv);
     if (sim_settings.flight_record_mode == 1) open_flight_log();

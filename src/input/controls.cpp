@@ -1,5 +1,6 @@
 #include "input/controls.h"
 
+#include "input/usb_input.h"
 #include "settings/settings.h"
 
 PilotControls pilot_controls;
@@ -74,8 +75,11 @@ void apply_arrow_key(ArrowKey key) {
 
 void apply_mouse_stick(int x, int y, int window_width, int window_height) {
     if (window_width <= 0 || window_height <= 0) return;
-    pilot_controls.elevator = -(static_cast<float>(y) / window_height - 0.5f);
-    pilot_controls.aileron = static_cast<float>(x) / window_width - 0.5f;
+    // Expo and rate shape the stick as on a transmitter; with their defaults nothing changes.
+    const SimSettings& s = sim_settings;
+    pilot_controls.elevator =
+        shape_control(-(static_cast<float>(y) / window_height - 0.5f), s.expo_elevator, s.rate_elevator);
+    pilot_controls.aileron = shape_control(static_cast<float>(x) / window_width - 0.5f, s.expo_aileron, s.rate_aileron);
 }
 
 void apply_joystick(int x, int y, int z, int w) {

@@ -8,6 +8,7 @@
 #include "app/keys.h"
 #include "recording/recording.h"
 #include "coach/coach.h"
+#include "input/usb_calibration.h"
 #include "f3f/f3f_run.h"
 #include "fdm/generic.h"
 #include "settings/settings.h"
@@ -72,6 +73,16 @@ void draw_frame_texts() {
     } else {
         compose_wind_line(text, sizeof text);
         draw_text(float(w / 3), float(h - 70), text);
+    }
+    if (calibration_active()) {
+        // The calibration's prompt and the live axes.
+        draw_text(40.0f, float(h - 130), calibration_prompt());
+        for (int a = 0; a < calibration.axis_count; ++a) {
+            std::snprintf(text, sizeof text, "axis %d: %+6d  (%+6d ... %+6d)", a, calibration.now[a],
+                          calibration.low[a] <= calibration.high[a] ? calibration.low[a] : 0,
+                          calibration.low[a] <= calibration.high[a] ? calibration.high[a] : 0);
+            draw_text(40.0f, float(h - 170 - 30 * a), text);
+        }
     }
     if (run_finished == 1) {
         // The coach's table of the legs against the best run, left of the lap lines.

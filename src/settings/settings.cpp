@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "input/parallel_port.h"
@@ -30,7 +31,7 @@ const WordCode radio_style_words[] = {{"US", 0}, {"MODE2", 0}, {"EUROPE", 1}, {"
 const WordCode input_method_words[] = {
     {"KEYBOARD", 1}, {"MOUSE", 2},     {"JOYSTICK_2", 3}, {"JOYSTICK_3", 4},
     {"JOYSTICK_4", 5}, {"RCTRAN", 6},  {"SERIAL", 7},     {"PARALLEL1", 8},
-    {"PARALLEL2", 9}, {"PARALLEL3", 10}};
+    {"PARALLEL2", 9}, {"PARALLEL3", 10}, {"USB", 12}};
 const WordCode zoom_words[] = {{"MOUSE", 2}, {"KEYBOARD", 1}};
 const WordCode shading_words[] = {{"SMOOTH", 1}, {"FLAT", 2}};
 const WordCode ghost_words[] = {{"BEST", GHOST_BEST}, {"STORED", GHOST_STORED}, {"NONE", GHOST_NONE}};
@@ -119,9 +120,43 @@ const Key* key_table(std::size_t& count) {
         int_key("sound_volume", &s.sound_volume),
         name_key("sound_device", &s.sound_device),
         word_key("ghost", &s.ghost, ghost_words),
+        name_key("usb_device", &s.usb_device),
+        int_key("usb_axis_aileron", &s.usb_axis_aileron),
+        int_key("usb_axis_elevator", &s.usb_axis_elevator),
+        int_key("usb_axis_rudder", &s.usb_axis_rudder),
+        int_key("usb_axis_throttle", &s.usb_axis_throttle),
+        word_key("usb_reverse_aileron", &s.usb_reverse_aileron, boolean_words),
+        word_key("usb_reverse_elevator", &s.usb_reverse_elevator, boolean_words),
+        word_key("usb_reverse_rudder", &s.usb_reverse_rudder, boolean_words),
+        word_key("usb_reverse_throttle", &s.usb_reverse_throttle, boolean_words),
+        real_key("usb_deadband", &s.usb_deadband),
+        real_key("expo_aileron", &s.expo_aileron),
+        real_key("expo_elevator", &s.expo_elevator),
+        real_key("expo_rudder", &s.expo_rudder),
+        real_key("rate_aileron", &s.rate_aileron),
+        real_key("rate_elevator", &s.rate_elevator),
+        real_key("rate_rudder", &s.rate_rudder),
     };
     count = sizeof keys / sizeof keys[0];
     return keys;
+}
+
+// Keys added for the coach and the USB transmitter report words they do not take.
+bool is_coach_or_usb_key(const char* key) {
+    return std::strncmp(key, "usb_", 4) == 0 || std::strcmp(key, "ghost") == 0 || std::strcmp(key, "sound") == 0;
+}
+
+// Expo, rates and the dead band are percentages; outside their range they are brought back with
+// a message.
+void check_percentage(const char* key, float& value) {
+    const bool expo = std::strncmp(key, "expo_", 5) == 0, rate = std::strncmp(key, "rate_", 5) == 0;
+    const bool band = std::strcmp(key, "usb_deadband") == 0;
+    if (!expo && !rate && !band) return;
+    const float top = expo ? 100.0f : rate ? 200.0f : 50.0f;
+    if (value >= 0.0f && value <= top) return;
+    const float was = value;
+    value = value < 0.0f ? 0.0f : top;
+    std::printf("f3f.cfg: %s is a percentage, 0 ... %g (it is %g); using %g.\n", key, double(top), double(was), double(value));
 }
 
 bool lookup_word_table(const Key& key, const std::string& word, int& code) {
@@ -177,6 +212,8 @@ void read_value(TextScanner& in, const Key& key) {
                 code <= INPUT_PARALLEL3) {
                 parallel_port_start(code - INPUT_PARALLEL1 + 1);
             }
+        } else if (is_coach_or_usb_key(key.key)) {
+            std::printf("f3f.cfg: %s does not take %s; it keeps its value.\n", key.key, word.c_str());
         }
         return;
     }
@@ -185,6 +222,10 @@ void read_value(TextScanner& in, const Key& key) {
         if (!in.read_int(value)) return;  // the text is then tried as the next word
         *key.int_field = value;
         in.rest_of_line();
+        if (std::strncmp(key.key, "usb_axis_", 9) == 0 && (value < -1 || value > 7)) {
+            std::printf("f3f.cfg: %s is an axis number 0 ... 7, or -1 for none (it is %d); using -1.\n", key.key, value);
+            *key.int_field = -1;
+        }
         if (key.int_field == &s.sound_volume && (value < 0 || value > 100)) {
             s.sound_volume = value < 0 ? 0 : 100;
             std::printf("f3f.cfg: sound_volume is a percentage, 0 ... 100 (it is %d); using %d.\n", value,
@@ -197,6 +238,7 @@ void read_value(TextScanner& in, const Key& key) {
         if (!in.read_float(value)) return;
         *key.float_field = value;
         in.rest_of_line();
+        check_percentage(key.key, *key.float_field);
         if (key.float_field == &s.wind_velocity && s.interactive_mode == 1) {
             ask_real("Which wind velocity today (20-50 feet/sec) ?", s.wind_velocity);
         } else if (key.float_field == &s.wind_direction) {

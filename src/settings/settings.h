@@ -19,7 +19,8 @@ enum InputMethod {
     INPUT_PARALLEL1 = 8,
     INPUT_PARALLEL2 = 9,
     INPUT_PARALLEL3 = 10,
-    INPUT_AUDIO = 11
+    INPUT_AUDIO = 11,
+    INPUT_USB = 12            // a USB stick or a transmitter in joystick mode
 };
 
 enum RadioType { FUTABA = 0, AIRTRONICS = 1, HITEC = 2, JR = 3, MULTIPLEX = 4 };
@@ -67,6 +68,14 @@ struct SimSettings {
     int sound_volume = 70;                  // 0 ... 100
     std::string sound_device = "default";   // ALSA playback device
     int ghost = GHOST_BEST;                 // GhostChoice
+    // A USB transmitter or stick: which device, which axis drives each control (-1 none), reversal
+    // and dead band; expo and rates of the USB and mouse methods.
+    std::string usb_device = "0";           // an index, or a part of the device's name
+    int usb_axis_aileron = 0, usb_axis_elevator = 1, usb_axis_throttle = 2, usb_axis_rudder = 3;
+    int usb_reverse_aileron = 0, usb_reverse_elevator = 0, usb_reverse_rudder = 0, usb_reverse_throttle = 0;
+    float usb_deadband = 2.0f;              // percent of the travel around the centre
+    float expo_aileron = 0.0f, expo_elevator = 0.0f, expo_rudder = 0.0f;  // percent, 0 ... 100
+    float rate_aileron = 100.0f, rate_elevator = 100.0f, rate_rudder = 100.0f;  // percent
 };
 
 extern SimSettings sim_settings;

@@ -5,6 +5,7 @@
 #include "common/test_support.h"
 #include "coach/best_run.h"
 #include "coach/coach.h"
+#include "input/usb_calibration.h"
 #include "f3f/f3f_run.h"
 #include <GL/gl.h>
 #include <vector>
@@ -132,6 +133,18 @@ TEST(OnScreenText, RunTableAfterTheFinishAndTheSplitInItsColour) {
     reset_f3f_run();  // 'F': the table goes with the old run
     capture_stdout([] { coach_frame(0.01); });
     EXPECT_EQ(coach_table_count, 0);
+}
+
+TEST(OnScreenText, CalibrationShowsItsPromptAndTheLiveAxes) {
+    settings_for_text(0);
+    calibration_begin(4);
+    const int raw[4] = {-20000, 300, 31000, 0};
+    calibration_feed(raw, 4);
+    const Frame f = draw_frame();
+    f.save_ppm("calibration.ppm");
+    EXPECT_GT(f.count(40, h - 130, 500, 20, is_white), 200) << "the prompt";
+    for (int a = 0; a < 4; ++a) EXPECT_GT(f.count(40, h - 170 - 30 * a, 250, 20, is_white), 60) << "axis " << a;
+    calibration = CalibrationFlow{};
 }
 
 }  // namespace

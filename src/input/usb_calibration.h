@@ -1,0 +1,30 @@
+// The calibration of a USB transmitter, a step at a time: every stick to its ends and back to the
+// centre, then each control's stick moved in turn so that its axis (and its direction) is found.
+// The frame feeds it the live axes; the keys move it on; the screen shows its prompt and the axes.
+#pragma once
+
+#include "platform/usb_joystick.h"
+
+enum CalibrationStage { CALIBRATION_OFF, CALIBRATION_ENDS, CALIBRATION_CONTROLS, CALIBRATION_DONE };
+
+struct CalibrationFlow {
+    int stage = CALIBRATION_OFF;
+    int axis_count = 0;
+    int low[usb_axis_capacity], high[usb_axis_capacity], centre[usb_axis_capacity], now[usb_axis_capacity];
+    int control = 0;         // 0 aileron, 1 elevator, 2 rudder, 3 throttle
+    int found[4];            // axis of each control, -1 skipped
+    int reversed[4];
+    bool waiting_for_centre = false;
+};
+extern CalibrationFlow calibration;
+
+// Begins with the axes of the open device.
+void calibration_begin(int axis_count);
+// The live axes of this frame.
+void calibration_feed(const int* raw, int count);
+// 'c': the ends are done and the sticks centred; 's': this control has no stick. At the end the
+// mapping and each axis's ends and centre go into the settings and usb_calibration.cfg.
+void calibration_key(int key);
+bool calibration_active();
+// The prompt of the present step.
+const char* calibration_prompt();

@@ -1,0 +1,180 @@
+// The USB method on SDL2's own virtual joysticks (there is no USB device here): finding a device by
+// name, any axis to any control, reversal, the dead band, plugging in and out, no device, and the
+// calibration driven by a script of stick moves.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "app/idle_loop.h"
+#include "app/keys.h"
+#include "common/test_support.h"
+#include "input/controls.h"
+#include "input/usb_calibration.h"
+#include "input/usb_input.h"
+#include "settings/settings.h"
+
+void use_sdl_usb_joystick();  // platform/sdl_usb_joystick.cpp
+
+namespace {
+
+// A transmitter in joystick mode, made by SDL itself.
+struct VirtualTransmitter {
+    int index = -1;
+    SDL_Joystick* handle = nullptr;
+    explicit VirtualTransmitter(const char* name, int axes = 6) {
+        SDL_VirtualJoystickDesc d;
+        SDL_zero(d);
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = Uint16(axes);
+        d.name = name;
+        index = SDL_JoystickAttachVirtualEx(&d);
+        handle = SDL_JoystickOpen(index);
+    }
+    void set(int axis, int value) {
+        SDL_JoystickSetVirtualAxis(handle, axis, Sint16(value));
+        SDL_JoystickUpdate();
+    }
+    void unplug() {
+        SDL_JoystickClose(handle);
+        handle = nullptr;
+        SDL_JoystickDetachVirtual(index);
+        index = -1;
+    }
+    ~VirtualTransmitter() {
+        if (index >= 0) unplug();
+    }
+};
+
+void usb_settings(const char* device) {
+    reset_all_state();
+    use_sdl_usb_joystick();
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    sim_settings.input_method = INPUT_USB;
+    sim_settings.usb_device = device;
+    sim_settings.dt = 0.01f;
+}
+
+void frames(int n) {
+    for (int i = 0; i < n; ++i) usb_read_controls();
+}
+
+TEST(UsbDevice, AnyAxisDrivesAnyControlReversedAndWithADeadBand) {
+    usb_settings("taranis");  // a part of the name, in any case
+    VirtualTransmitter other("Gamepad Pro", 4);
+    VirtualTransmitter tx("FrSky Taranis X9D", 6);
+    SimSettings& s = sim_settings;
+    s.usb_axis_aileron = 3;
+    s.usb_axis_elevator = 1;
+    s.usb_reverse_elevator = 1;
+    s.usb_axis_throttle = 0;
+    s.usb_axis_rudder = 5;
+    s.usb_deadband = 2.0f;
+    EXPECT_EQ(capture_stdout([] { usb_start(); }), "USB transmitter: FrSky Taranis X9D (6 axes).\n");
+    ASSERT_TRUE(usb_device_present());
+    // Columns: axis 3 (aileron), 1 (elevator, reversed), 0 (throttle), 5 (rudder); then the
+    // expected aileron, elevator, throttle, rudder.
+    const double cases[][8] = {{32767, 32767, -32768, 0, 0.5, -0.5, 0.0, 0.0},
+                               {-32768, -32768, 32767, 32767, -0.5, 0.5, 1.0, 0.5},
+                               {300, -300, 0, 16384, 0.0, 0.0, 0.5, 0.2449},  // inside the dead band
+                               {16384, 0, 16384, -16384, 0.2449, 0.0, 0.75, -0.2449}};
+    for (const auto& c : cases) {
+        tx.set(3, int(c[0]));
+        tx.set(1, int(c[1]));
+        tx.set(0, int(c[2]));
+        tx.set(5, int(c[3]));
+        usb_read_controls();
+        EXPECT_NEAR(pilot_controls.aileron, c[4], 0.002) << c[0];
+        EXPECT_NEAR(pilot_controls.elevator, c[5], 0.002) << c[1];
+        EXPECT_NEAR(pilot_controls.throttle, c[6], 0.002) << c[2];
+        EXPECT_NEAR(pilot_controls.rudder, c[7], 0.002) << c[3];
+    }
+    usb_joystick.close();
+}
+
+TEST(UsbDevice, PluggedInLaterIsPickedUpAndUnpluggedIsSaidOnce) {
+    usb_settings("Taranis");
+    EXPECT_EQ(capture_stdout([] { usb_start(); }),
+              "No USB transmitter (looked for a device named like \"Taranis\"); the mouse flies until one is plugged in.\n");
+    EXPECT_FALSE(usb_device_present());
+    // Meanwhile the mouse flies.
+    window_width = 800;
+    window_height = 600;
+    restart_clock = 0;
+    apply_pointer(0, 0);
+    EXPECT_EQ(pilot_controls.aileron, -0.5f);
+    {
+        VirtualTransmitter tx("Taranis", 4);
+        const std::string said = capture_stdout([] { frames(60); });
+        EXPECT_EQ(said, "USB transmitter: Taranis (4 axes).\n");
+        ASSERT_TRUE(usb_device_present());
+        tx.set(0, 16384);
+        usb_read_controls();
+        EXPECT_NEAR(pilot_controls.aileron, 0.2449, 0.002);
+        apply_pointer(0, 0);  // the mouse no longer flies
+        EXPECT_NEAR(pilot_controls.aileron, 0.2449, 0.002);
+        tx.unplug();
+        const std::string gone = capture_stdout([] { frames(5); });
+        EXPECT_EQ(gone, "USB transmitter Taranis was unplugged; the controls hold their values.\n");
+        EXPECT_NEAR(pilot_controls.aileron, 0.2449, 0.002) << "held";
+        EXPECT_EQ(capture_stdout([] { frames(120); }), "") << "said once";
+    }
+}
+
+TEST(UsbDevice, NoDeviceIsSaidOnceByIndex) {
+    usb_settings("0");
+    EXPECT_EQ(capture_stdout([] {
+                  usb_start();
+                  frames(100);
+              }),
+              "No USB transmitter (looked for device 0); the mouse flies until one is plugged in.\n");
+}
+
+TEST(UsbDevice, CalibrationFollowsAScriptOfStickMoves) {
+    usb_settings("0");
+    TempDir dir;
+    VirtualTransmitter tx("Spektrum DX6e", 4);
+    capture_stdout([] { usb_start(); });
+    ASSERT_TRUE(usb_device_present());
+    int now = 0;
+    auto frame = [&] { run_idle_frame(now += 10); };
+    apply_key('c');
+    ASSERT_TRUE(calibration_active());
+    EXPECT_EQ(simulation_paused, 1) << "the flight is held";
+    // Every stick to its ends (this transmitter's ends are short of the full range), then centred.
+    for (int a = 0; a < 4; ++a) {
+        for (int v : {-28000, 29000, 500}) {
+            tx.set(a, v);
+            frame();
+        }
+    }
+    apply_key('c');
+    // Aileron on axis 2, elevator on axis 3, rudder on axis 0 (reversed), throttle on axis 1.
+    const int script[][2] = {{2, 25000}, {2, 500}, {3, 20000}, {3, 500}, {0, -26000}, {0, 500}, {1, 29000}, {1, 500}};
+    const std::string said = capture_stdout([&] {
+        for (const auto& m : script) {
+            tx.set(m[0], m[1]);
+            frame();
+        }
+    });
+    EXPECT_EQ(said, "USB transmitter calibrated: usb_calibration.cfg written.\n");
+    EXPECT_FALSE(calibration_active());
+    EXPECT_EQ(simulation_paused, 0) << "the flight goes on";
+    EXPECT_EQ(sim_settings.usb_axis_aileron, 2);
+    EXPECT_EQ(sim_settings.usb_axis_elevator, 3);
+    EXPECT_EQ(sim_settings.usb_axis_rudder, 0);
+    EXPECT_EQ(sim_settings.usb_reverse_rudder, 1);
+    EXPECT_EQ(sim_settings.usb_axis_throttle, 1);
+    // The calibrated ends and centre now give ±0.5 and 0.
+    tx.set(2, 29000);
+    tx.set(0, -28000);
+    tx.set(1, 500);
+    frame();
+    EXPECT_NEAR(pilot_controls.aileron, 0.5, 1e-4);
+    EXPECT_NEAR(pilot_controls.rudder, 0.5, 1e-4) << "reversed: its negative end is right rudder";
+    EXPECT_NEAR(pilot_controls.throttle, 0.5, 1e-4);
+    EXPECT_NE(dir.read(usb_calibration_file).find("axis2_max 29000"), std::string::npos);
+    usb_joystick.close();
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The USB method's arithmetic and its calibration flow, on numbers (no device).
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "app/keys.h"
+#include "common/test_support.h"
+#include "input/controls.h"
+#include "input/usb_calibration.h"
+#include "input/usb_input.h"
+#include "settings/settings.h"
+
+namespace {
+
+TEST(UsbInput, CalibratedEndsAndCentreGiveHalfTravelAndZero) {
+    // Columns: raw, min, centre, max, expected position. A centre off the middle is centre 0.
+    const double cases[][5] = {{-30000, -30000, 1200, 31000, -0.5}, {1200, -30000, 1200, 31000, 0.0},
+                               {31000, -30000, 1200, 31000, 0.5},   {16100, -30000, 1200, 31000, 0.25},
+                               {32767, -30000, 1200, 31000, 0.5},   {-32768, -30000, 1200, 31000, -0.5},
+                               {5, 0, 0, 0, 0.0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(usb_axis_position(int(c[0]), int(c[1]), int(c[2]), int(c[3])), c[4], 1e-6) << c[0];
+}
+
+TEST(UsbInput, DeadBandAroundTheCentreStaysContinuous) {
+    // Columns: position, band (percent of the travel), expected.
+    const float cases[][3] = {{0.005f, 2, 0.0f}, {-0.01f, 2, 0.0f}, {0.5f, 2, 0.5f}, {-0.5f, 2, -0.5f},
+                              {0.255f, 2, 0.25f}, {0.2f, 0, 0.2f}};
+    for (const auto& c : cases) EXPECT_NEAR(apply_deadband(c[0], c[1]), c[2], 1e-6) << c[0] << " " << c[1];
+}
+
+TEST(UsbInput, ExpoSoftensTheCentreAndRateScalesTheTravel) {
+    // Columns: position, expo %, rate %, expected: the cubic blend (1-e)u + e·u³ of u = 2·position.
+    const float cases[][4] = {{0.25f, 0, 100, 0.25f},  {0.5f, 50, 100, 0.5f},   {0.25f, 50, 100, 0.15625f},
+                              {-0.25f, 100, 100, -0.0625f}, {0.5f, 0, 60, 0.3f}, {0.25f, 50, 50, 0.078125f}};
+    for (const auto& c : cases) EXPECT_NEAR(shape_control(c[0], c[1], c[2]), c[3], 1e-6) << c[0] << " " << c[1] << " " << c[2];
+}
+
+TEST(UsbInput, MouseWithDefaultExpoAndRateIsTheWindowAsTheStickBox) {
+    reset_all_state();
+    apply_mouse_stick(0, 0, 800, 600);
+    EXPECT_EQ(pilot_controls.elevator, 0.5f);
+    EXPECT_EQ(pilot_controls.aileron, -0.5f);
+    sim_settings.expo_aileron = 50.0f;
+    sim_settings.rate_elevator = 50.0f;
+    apply_mouse_stick(600, 150, 800, 600);  // aileron 0.25, elevator 0.25 before shaping
+    EXPECT_NEAR(pilot_controls.aileron, 0.15625f, 1e-6);
+    EXPECT_NEAR(pilot_controls.elevator, 0.125f, 1e-6);
+}
+
+// A scripted calibration: 5 axes, the transmitter sends aileron on axis 3, elevator on 1 (reversed),
+// throttle on 0, no rudder; every axis centres off zero.
+TEST(UsbCalibration, ScriptedMovesFindEachControlsAxisAndDirection) {
+    reset_all_state();
+    TempDir dir;
+    calibration_begin(5);
+    int raw[5] = {100, 100, 100, 100, 100};
+    auto feed = [&](int a, int v) {
+        raw[a] = v;
+        calibration_feed(raw, 5);
+    };
+    for (int a = 0; a < 5; ++a) {  // every stick to both ends
+        feed(a, -30000);
+        feed(a, 31000);
+        feed(a, 100);
+    }
+    EXPECT_STREQ(calibration_prompt(), "Calibration: move every stick to both ends, then centre them all and press c");
+    calibration_key('c');
+    EXPECT_STREQ(calibration_prompt(), "Move the aileron stick to the right (s if there is none)");
+    feed(3, 20000);
+    EXPECT_STREQ(calibration_prompt(), "The aileron is axis 3: let it go back to the centre");
+    feed(3, 300);
+    feed(1, -25000);  // the elevator forward moves axis 1 down: reversed
+    feed(1, 150);
+    calibration_key('s');  // no rudder stick
+    feed(0, 30000);
+    feed(0, 100);
+    EXPECT_FALSE(calibration_active());
+    EXPECT_EQ(sim_settings.usb_axis_aileron, 3);
+    EXPECT_EQ(sim_settings.usb_axis_elevator, 1);
+    EXPECT_EQ(sim_settings.usb_reverse_elevator, 1);
+    EXPECT_EQ(sim_settings.usb_axis_rudder, -1);
+    EXPECT_EQ(sim_settings.usb_axis_throttle, 0);
+    EXPECT_EQ(usb_calibration.centre[2], 100);
+    EXPECT_EQ(usb_calibration.min[4], -30000);
+    EXPECT_EQ(usb_calibration.max[4], 31000);
+    // The file is what the next start reads.
+    const std::string file = dir.read(usb_calibration_file);
+    EXPECT_NE(file.find("usb_axis_aileron 3\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("usb_reverse_elevator TRUE\n"), std::string::npos);
+    reset_all_state();
+    EXPECT_EQ(capture_stdout([] { read_usb_calibration(); }), "");
+    EXPECT_EQ(sim_settings.usb_axis_aileron, 3);
+    EXPECT_EQ(sim_settings.usb_axis_rudder, -1);
+    EXPECT_EQ(usb_calibration.centre[1], 100);
+    EXPECT_EQ(usb_calibration.max[0], 31000);
+}
+
+TEST(UsbCalibration, BadLinesOfTheFileAreNamedAndSkipped) {
+    reset_all_state();
+    TempDir dir;
+    dir.write(usb_calibration_file, "usb_axis_aileron 9\nusb_reverse_rudder maybe\naxis2_min lots\nwobble 3\naxis1_max 20000\n");
+    const std::string said = capture_stdout([] { read_usb_calibration(); });
+    EXPECT_NE(said.find("usb_calibration.cfg line 1: usb_axis_aileron takes an axis 0 ... 7 or -1 (it is 9)."), std::string::npos) << said;
+    EXPECT_NE(said.find("line 2: usb_reverse_rudder takes TRUE or FALSE (it is maybe)."), std::string::npos);
+    EXPECT_NE(said.find("line 3: axis2_min takes a whole number"), std::string::npos);
+    EXPECT_NE(said.find("line 4: wobble is not a key of the calibration"), std::string::npos);
+    EXPECT_EQ(sim_settings.usb_axis_aileron, 0) << "the bad value leaves the default";
+    EXPECT_EQ(usb_calibration.max[1], 20000);
+}
+
+}  // namespace
