@@ -108,12 +108,12 @@ bool write_raw(const std::string& path, const std::vector<unsigned char>& bytes)
 
 // ---- CAPE_COD ----
 
-Image water() {  // 250 ft of open sea: swell, ripples and glints
-    Image im(256, 256);
+Image water() {  // 250 ft of open sea: swell, ripples and glints; whole noise periods, so it tiles
+    Image im(512, 512);
     const Colour deep = rgb(38, 84, 120), light = rgb(86, 138, 168);
     im.paint([&](float u, float v) {
-        const float swell = fbm(u, v * 0.5f + u * 0.15f, 4, 8, 3, 11);
-        const float ripple = fbm(u, v, 16, 32, 3, 12);
+        const float swell = fbm(u, v, 4, 6, 4, 11);
+        const float ripple = fbm(u, v, 16, 32, 4, 12);
         Colour c = mix(deep, light, 0.25f + 0.6f * swell * ripple);
         if (ripple > 0.72f) c = mix(c, rgb(220, 232, 240), (ripple - 0.72f) * 3.0f);
         return c;
@@ -122,9 +122,9 @@ Image water() {  // 250 ft of open sea: swell, ripples and glints
 }
 
 Image beach() {  // dry sand at the foot of the slope (bottom) to wet sand at the water (top)
-    Image im(256, 256);
+    Image im(512, 512);
     im.paint([&](float u, float v) {
-        const float grain = fbm(u, v, 32, 8, 3, 21);
+        const float grain = fbm(u, v, 32, 8, 5, 21);
         const float ripples = 0.5f + 0.5f * std::sin((v * 24.0f + 2.0f * fbm(u, v, 8, 2, 2, 22)) * 6.2831853f);
         const Colour dry = rgb(202, 186, 150), wet = rgb(132, 118, 92);
         Colour c = mix(dry, wet, smooth(v));
@@ -153,9 +153,9 @@ Image surf() {  // foam lines breaking along the beach, clear water between them
 }
 
 Image dune() {  // the sand of the slope with sparse dune grass
-    Image im(256, 256);
+    Image im(512, 512);
     im.paint([&](float u, float v) {
-        const float grain = fbm(u, v, 32, 32, 3, 41);
+        const float grain = fbm(u, v, 32, 32, 5, 41);
         const float wind_lines = 0.5f + 0.5f * std::sin((v * 12.0f + 1.5f * fbm(u, v, 4, 4, 2, 42)) * 6.2831853f);
         Colour c = scale(rgb(196, 180, 142), 0.86f + 0.14f * grain + 0.05f * wind_lines);
         const float tufts = fbm(u, v, 8, 8, 3, 43);
@@ -174,17 +174,18 @@ Colour scrub_colour(float u, float v, std::uint32_t seed) {
 }
 
 Image scrub() {  // the hilltop: low bushes, heather and bare sand
-    Image im(256, 256);
+    Image im(512, 512);
     im.paint([&](float u, float v) { return scrub_colour(u, v, 51); });
     return im;
 }
 
-Image scrub_edge() {  // where the scrub ends at the lip: full scrub at the top row, thinning out to sand
-    Image im(256, 64);
+Image scrub_edge() {  // where the scrub ends at the lip: ragged bushes thinning out to sand at the
+                      // lip (bottom row), fading into the hilltop's scrub on the other side (top row)
+    Image im(512, 64);
     im.paint([&](float u, float v) {
-        Colour c = scrub_colour(u, v * 0.25f, 61);
-        const float ragged = 0.25f + 0.45f * fbm(u, v, 16, 2, 3, 62);
-        c.a = ramp(ragged - 0.15f, ragged + 0.15f, v);
+        Colour c = scrub_colour(u, v * 0.25f, 51);  // the hilltop's own scrub
+        const float ragged = 0.25f + 0.45f * fbm(u, v, 16, 2, 4, 62);
+        c.a = ramp(ragged - 0.15f, ragged + 0.15f, v) * (1.0f - smooth(ramp(0.7f, 1.0f, v)));
         return c;
     });
     return im;
@@ -226,13 +227,13 @@ Image backdrop() {
 
 // ---- DAVIS ----
 
-Image grass() {
-    Image im(256, 256);
+Image grass() {  // light, so that the lit grass it modulates keeps its colour and gains the detail
+    Image im(512, 512);
     im.paint([&](float u, float v) {
-        const float patches = fbm(u, v, 4, 4, 3, 91);
-        const float blades = fbm(u, v, 64, 64, 2, 92);
-        Colour c = mix(rgb(94, 128, 40), rgb(124, 150, 56), patches);
-        return scale(c, 0.8f + 0.3f * blades);
+        const float patches = fbm(u, v, 4, 4, 4, 91);
+        const float blades = fbm(u, v, 64, 64, 3, 92);
+        Colour c = mix(rgb(200, 214, 170), rgb(250, 252, 236), patches);
+        return scale(c, 0.72f + 0.36f * blades);
     });
     return im;
 }
@@ -250,7 +251,7 @@ Image hedge_side() {  // dense leaves, a dark foot at the ground (bottom)
 }
 
 Image hedge_top() {
-    Image im(256, 256);
+    Image im(512, 512);
     im.paint([&](float u, float v) { return leaves(u, v, 8, 111); });
     return im;
 }
@@ -274,7 +275,7 @@ Image tree_line(int w, int h, std::uint32_t seed, CrownHeight crown_top, bool pi
 }
 
 Image pines() {
-    return tree_line(256, 256, 121, [](float u) {
+    return tree_line(512, 256, 121, [](float u) {
         // Overlapping conical crowns of uneven height, a dozen in the width of the image.
         float top = 0.0f;
         for (int tree = 0; tree < 14; ++tree) {
@@ -285,7 +286,14 @@ Image pines() {
             const float ragged = 0.02f * fbm(u, 0.0f, 64, 1, 2, 123);
             top = std::max(top, height - d * 9.0f + ragged);
         }
-        return std::max(top, 0.35f + 0.05f * fbm(u, 0.2f, 8, 1, 2, 124));
+        top = std::max(top, 0.35f + 0.05f * fbm(u, 0.2f, 8, 1, 2, 124));
+        // The tree lines end at whole and half tiles: a gap between crowns there, so that a
+        // line ends with a tree, not a cut through one.
+        for (const float end : {0.0f, 0.5f, 1.0f}) {
+            const float d = std::fabs(u - end);
+            if (d < 0.014f) top = std::min(top, -0.2f + 40.0f * d);
+        }
+        return top;
     }, true);
 }
 
@@ -318,9 +326,9 @@ Image panorama() {
 }
 
 Image dirt() {
-    Image im(256, 256);
+    Image im(512, 512);
     im.paint([&](float u, float v) {
-        const float soil = fbm(u, v, 8, 8, 4, 161);
+        const float soil = fbm(u, v, 8, 8, 5, 161);
         const float stones = fbm(u, v, 64, 64, 1, 162);
         Colour c = scale(mix(rgb(150, 126, 92), rgb(186, 166, 128), soil), 0.9f + 0.15f * stones);
         if (stones > 0.8f) c = mix(c, rgb(210, 204, 190), 0.6f);

@@ -58,7 +58,11 @@ int main(int argc, char** argv) {
                   sim_settings.y_resolution, sim_settings.color_depth, sim_settings.refresh_rate);
 
     glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    // Multisampling where the display offers it, so that the thin parts of the glider do not
+    // shimmer; else the plain mode.
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_MULTISAMPLE);
+    const bool multisample = glutGet(GLUT_DISPLAY_MODE_POSSIBLE) != 0;
+    if (!multisample) glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     platform_clock.elapsed_ms = toolkit_elapsed_ms;
     const char* title = choose_window_title();  // location 0 is CAPE_COD in both branches
     bool windowed = sim_settings.fullscreen != 1;
@@ -78,6 +82,7 @@ int main(int argc, char** argv) {
         glutCreateWindow(title);
     }
     rctran_fallback();
+    if (multisample) glEnable(0x809D /* GL_MULTISAMPLE */);
 
     init_scene();
     init_thermals();

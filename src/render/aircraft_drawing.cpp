@@ -2,20 +2,24 @@
 
 #include <GL/gl.h>
 #include <GL/gle.h>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "aircraft/shape_blocks.h"
+#include "app/keys.h"
 #include "environment/thermals.h"
 #include "fdm/aerodynamics.h"
 #include "fdm/generic.h"
+#include "render/display.h"
 #include "render/scene.h"
 #include "settings/settings.h"
 
 namespace {
 
 const double radians_to_degrees = 57.29577951;
-const float marker_red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+const float stall_marker_colour[4] = {1.0f, 0.05f, 0.05f, 1.0f};    // bright red
+const float thermal_marker_colour[4] = {1.0f, 0.85f, 0.0f, 1.0f};   // bright yellow
 const float thermal_marker_range = 2000.0f;  // ft from the site origin
 
 void glider_transform(double x, double y, double z, double psi, double theta, double phi) {
@@ -62,11 +66,26 @@ void shape_material(const float* colour, bool with_materials) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
 }
 
-void red_sphere(double radius, int slices, int stacks) {
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, marker_red);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, marker_red);
-    glColor4fv(marker_red);
-    gluSphere(scene_quadric, radius, slices, stacks);
+// A training aid stays visible at any distance: at least this many pixels across, unlit in a
+// colour that stands out against the sky and the ground.
+const double aid_least_pixels = 10.0;
+
+// The radius at (x, y, z) of the scene that shows `pixels` across, or `radius` when larger.
+double visible_radius(double radius, double x, double y, double z, double pixels) {
+    double eye[3];
+    pilot_eye(eye);
+    const double d = std::sqrt((x - eye[0]) * (x - eye[0]) + (y - eye[1]) * (y - eye[1]) + (z - eye[2]) * (z - eye[2]));
+    const double h = window_height > 0 ? window_height : 600;
+    const double per_pixel = 2.0 * d * std::tan(0.5 * sim_settings.field_of_view * degrees_to_radians) / h;
+    return std::max(radius, 0.5 * pixels * per_pixel);
+}
+
+void aid_sphere(const float* colour, double radius) {
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glColor4fv(colour);
+    gluSphere(scene_quadric, radius, 12, 8);
+    glPopAttrib();
 }
 
 // The four shape lists in the glider's drawing frame; materials only for the lit glider.
@@ -123,7 +142,7 @@ void draw_thermal_markers() {
         if (!(std::fabs(t->x) < thermal_marker_range && std::fabs(t->y) < thermal_marker_range)) continue;
         glPushMatrix();
         glTranslatef(t->x, float(height), t->y);
-        red_sphere(1.0, 3, 3);
+        aid_sphere(thermal_marker_colour, visible_radius(1.0, t->x, height, t->y, aid_least_pixels));
         glPopMatrix();
     }
 }
@@ -135,13 +154,27 @@ void draw_aircraft_at(double x, double y, double z, double psi, double theta, do
     if (training) draw_thermal_markers();
     glPushMatrix();
     glider_transform(x, y, z, psi, theta, phi);
+    // Seen from below (most of the time) the glider would be a black silhouette: a weaker fill
+    // light from the ground lights its undersides in their own colours.
+    static const float fill_direction[4] = {0.0f, -1.0f, 0.3f, 0.0f};  // from below, toward the eye
+    static const float fill_colour[4] = {0.45f, 0.45f, 0.45f, 1.0f};
+    static const float no_light[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glPushMatrix();
+    glLoadIdentity();
+    glLightfv(GL_LIGHT1, GL_POSITION, fill_direction);  // in eye space: always from below the view
+    glPopMatrix();
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, fill_colour);
+    glLightfv(GL_LIGHT1, GL_SPECULAR, no_light);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, no_light);
+    glEnable(GL_LIGHT1);
     draw_shape(true);
+    glDisable(GL_LIGHT1);
     // The stall marker sits at the reference point, inside the fuselage: it is drawn over the
     // shape, through it, so that the pilot sees it.
     if (training && wing_stalled == 1) {
         glPushMatrix();
         glDisable(GL_DEPTH_TEST);
-        red_sphere(0.1, 10, 10);
+        aid_sphere(stall_marker_colour, visible_radius(0.1, x, y, z, aid_least_pixels));
         glEnable(GL_DEPTH_TEST);
         glPopMatrix();
     }
@@ -164,10 +197,15 @@ void draw_aircraft_shadow(const float matrix[16]) {
     glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     const Generic& g = generic_;
+    // The shadow lies on its ground plane, where a strip of the site may lie too: pulled toward
+    // the eye so that the two never fight over the same depth.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -4.0f);
     glPushMatrix();
     glMultMatrixf(matrix);
     glider_transform(g.field_position_v[0], g.field_position_v[2], g.field_position_v[1], g.euler_angles_v[2],
                      g.euler_angles_v[1], g.euler_angles_v[0]);
     draw_shape(false);
     glPopMatrix();
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }

@@ -54,7 +54,9 @@ void textured(GLuint texture, const TV (&v)[4]) {
     glEnable(GL_TEXTURE_2D);
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     glBindTexture(GL_TEXTURE_2D, texture);
+    begin_site_decals();
     textured_vertices(v);
+    end_site_decals();
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
@@ -99,6 +101,8 @@ void draw_davis_scene() {
         set_site_material(grass);
         glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
         glEnable(GL_TEXTURE_2D);
+        // Lit and textured: the texture modulates the lit grass, so its detail shows.
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glBindTexture(GL_TEXTURE_2D, t.grass_texture);
         glNormal3f(0.0f, 1.0f, 0.0f);
         textured_vertices({{-100, -0.1f, 1000, -12.5f, 125}, {400, -0.1f, 1000, 50, 125},

@@ -101,9 +101,11 @@ void display_callback() {
     case CAPE_COD: {
         const double z = glider[2];
         if (z > 100.0) draw_aircraft_shadow(shadow_ground);
-        if (z > 2.0)
+        // Over the hill's edge too: the slope's shadow in front of the edge, the hilltop's behind
+        // it, so that the shadow never goes missing near the edge.
+        if (z > 0.0)
             draw_aircraft_shadow(shadow_slope);
-        else if (z < -2.0)
+        else
             draw_aircraft_shadow(shadow_hilltop);
         glEnable(GL_LIGHT0);
         glEnable(GL_NORMALIZE);

@@ -4,6 +4,7 @@
 #include <GL/gle.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "render/texture_images.h"
 #include "settings/settings.h"
@@ -31,6 +32,21 @@ GLuint create_texture(const TextureImage& image, GLint internal_format, GLenum f
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    // Ground seen at a grazing angle stays sharp where the driver filters anisotropically.
+    static float anisotropy = -1.0f;
+    if (anisotropy < 0.0f) {
+        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        anisotropy = 0.0f;
+        // A software rasteriser filters anisotropically at a cost of seconds a frame: not there.
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                                           std::strstr(renderer, "swrast"));
+        if (!software && extensions && std::strstr(extensions, "GL_EXT_texture_filter_anisotropic")) {
+            glGetFloatv(0x84FF /* GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT */, &anisotropy);
+            if (anisotropy > 8.0f) anisotropy = 8.0f;
+        }
+    }
+    if (mipmapped && anisotropy > 1.0f) glTexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY_EXT */, anisotropy);
     if (image.data && image.width > 0 && image.height > 0) {
         if (mipmapped)
             gluBuild2DMipmaps(GL_TEXTURE_2D, internal_format, GLint(image.width), GLint(image.height), format,
@@ -63,7 +79,8 @@ void init_scene() {
     make_shadow_matrix(hilltop_plane, light, shadow_hilltop);
 
     gleSetJoinStyle(TUBE_JN_ANGLE | TUBE_JN_CAP);  // 18: no facet normals
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    // A pixel-wide crack where two ground quads meet shows the haze of the horizon, not black.
+    glClearColor(0.613f, 0.753f, 0.933f, 1.0f);
     if (s.shading == SHADING_FLAT) {
         glShadeModel(GL_FLAT);
         std::printf("Using flat shading.\n");

@@ -12,3 +12,8 @@ extern int wave_counter;
 
 // Ambient and diffuse of the front faces to one colour; no specular, shininess or emission.
 void set_site_material(const float* colour);
+
+// Unlit textured site pictures: texels as they are (the replace environment), clear texels not
+// drawn at all (alpha test); end_ puts the modulate environment back for lit surfaces.
+void begin_site_decals();
+void end_site_decals();

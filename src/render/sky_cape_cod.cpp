@@ -25,18 +25,41 @@ const float surf[4] = {0.925f, 0.925f, 0.925f, 1.0f};
 const float pole_red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 const float panel[4] = {0.343f, 0.622f, 0.747f, 1.0f};
 
+// The cloud pass maps the texture as a layer of cloud over the field, seen in perspective:
+// coordinates grow as x / (height + a margin), so the clouds keep their shape and grow smaller
+// toward the horizon instead of being drawn out.
 void sky_vertex(int ring, int i, bool textured) {
-    if (textured) glTexCoord2fv(sky_rings.texcoord[ring][i]);
-    glVertex3fv(sky_rings.point[ring][i]);
+    const float* p = sky_rings.point[ring][i];
+    if (textured) {
+        const float r = sky_radius;
+        const float scale = 0.4f / (p[1] / r + 0.3f);
+        glTexCoord2f(0.5f + scale * p[0] / r, 0.5f + scale * p[2] / r);
+    }
+    glVertex3fv(p);
 }
 
+const float cloud_white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// A point of the dome at elevation e (degrees) and the i-th of the twelve bearings, with the
+// cloud layer's brightness there.
+void cloud_vertex(int i, float e_deg, float brightness) {
+    const float e = e_deg * 0.017453292f, a = i * 30 * 0.017453292f;
+    const float r = sky_radius;
+    const float x = r * std::cos(e) * std::cos(a), y = r * std::sin(e), z = r * std::cos(e) * std::sin(a);
+    const float scale = 0.4f / (y / r + 0.3f);
+    glColor4f(brightness, brightness, brightness, 1.0f);
+    glTexCoord2f(0.5f + scale * x / r, 0.5f + scale * z / r);
+    glVertex3f(x, y, z);
+}
+
+// The band colours, or white for the cloud pass (the clouds' own brightness).
 void sky_strip(int outer, const float* outer_colour, int inner, const float* inner_colour, bool textured) {
     glBegin(GL_TRIANGLE_STRIP);
     for (int k = 0; k <= 12; ++k) {
         const int i = k % 12;
-        glColor4fv(outer_colour);
+        glColor4fv(textured ? cloud_white : outer_colour);
         sky_vertex(outer, i, textured);
-        glColor4fv(inner_colour);
+        glColor4fv(textured ? cloud_white : inner_colour);
         sky_vertex(inner, i, textured);
     }
     glEnd();
@@ -44,16 +67,33 @@ void sky_strip(int outer, const float* outer_colour, int inner, const float* inn
 
 void draw_sky_bands(bool textured) {
     glBegin(GL_TRIANGLE_FAN);
-    glColor4fv(zenith_colour);
+    glColor4fv(textured ? cloud_white : zenith_colour);
     if (textured) glTexCoord2f(0.5f, 0.5f);
     glVertex3f(0.0f, 8000.0f, 0.0f);
-    glColor4fv(ring_a_colour);
+    glColor4fv(textured ? cloud_white : ring_a_colour);
     for (int i = 11; i >= 0; --i) sky_vertex(0, i, textured);
     sky_vertex(0, 11, textured);
     glEnd();
     sky_strip(1, ring_b_colour, 0, ring_a_colour, textured);
-    sky_strip(2, horizon_colour, 1, ring_b_colour, textured);
-    sky_strip(3, horizon_colour, 2, horizon_colour, textured);
+    if (textured) {
+        // Down to the horizon the cloud layer is drawn in finer rings, each in perspective, and
+        // the clouds fade into the haze at the horizon.
+        const int steps = 6;
+        for (int k = 0; k < steps; ++k) {
+            const float e_hi = 30.0f * (steps - k) / steps, e_lo = 30.0f * (steps - k - 1) / steps;  // degrees
+            glBegin(GL_TRIANGLE_STRIP);
+            for (int j = 0; j <= 12; ++j) {
+                cloud_vertex(j % 12, e_lo, 1.0f - 0.65f * (1.0f - e_lo / 30.0f));
+                cloud_vertex(j % 12, e_hi, 1.0f - 0.65f * (1.0f - e_hi / 30.0f));
+            }
+            glEnd();
+        }
+    } else {
+        sky_strip(2, horizon_colour, 1, ring_b_colour, false);
+    }
+    // Below the horizon ring the texture coordinates stand still: no clouds there (they would
+    // be drawn out into streaks).
+    if (!textured) sky_strip(3, horizon_colour, 2, horizon_colour, textured);
 }
 
 }  // namespace
@@ -70,20 +110,38 @@ void set_site_material(const float* colour) {
 
 void draw_sky() {
     glPushMatrix();
+    // The sky's colours are a gradient whatever the scene's shading.
+    GLint shading = GL_SMOOTH;
+    glGetIntegerv(GL_SHADE_MODEL, &shading);
+    glShadeModel(GL_SMOOTH);
     draw_sky_bands(false);
     if (sim_settings.use_textures == 1) {
-        static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        // The cloud pass adds only the cloud: the sky becomes C·(1 − T) + T, unchanged where the
+        // cloud texture T is 0.
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
-        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glBindTexture(GL_TEXTURE_2D, texture_objects.sky_texture);
         draw_sky_bands(true);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
     }
+    glShadeModel(GLenum(shading));
     glPopMatrix();
+}
+
+void begin_site_decals() {
+    // Unlit site pictures show their texels as they are; texels that are clear write no depth,
+    // so what lies behind them (the surf behind a backdrop's sky) is still drawn.
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.02f);
+}
+
+void end_site_decals() {
+    glDisable(GL_ALPHA_TEST);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 namespace {
@@ -139,6 +197,7 @@ void draw_cape_cod_scene() {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_TEXTURE_2D);
+        begin_site_decals();
         const TexturedVertex sea_quad[4] = {{-10000, -0.1f, 150, -40, w}, {10000, -0.1f, 150, 40, w},
                                             {10000, -0.1f, 10000, 40, 40 + w}, {-10000, -0.1f, 10000, -40, 40 + w}};
         textured_quad(t.water_texture, sea, up, sea_quad);
@@ -157,9 +216,14 @@ void draw_cape_cod_scene() {
         const TexturedVertex surf_quad[4] = {{-10000, 3.5f, 145, 0, 5 * w}, {10000, 3.5f, 145, 50, 5 * w},
                                              {10000, 3.5f, 200, 50, 1 + 5 * w}, {-10000, 3.5f, 200, 0, 1 + 5 * w}};
         textured_quad(t.waves_texture, surf, up, surf_quad);
-        const TexturedVertex slope[4] = {{-2000, 98.8f, 1, -128, 0}, {2000, 98.8f, 1, 128, 0},
-                                         {2000, -0.1f, 100, 128, 30}, {-2000, -0.1f, 100, -128, 30}};
-        textured_quad(t.sand_texture, dune, sloped, slope);
+        // The slope reaches up to the hill's edge itself (no gap under the lip strip), in two halves
+        // that meet the two halves of the beach at x = 0, so that no crack opens between them.
+        const TexturedVertex slope_right[4] = {{0, 100.0f, 0, 0, 0}, {2000, 100.0f, 0, 128, 0},
+                                               {2000, -0.1f, 100, 128, 30}, {0, -0.1f, 100, 0, 30}};
+        textured_quad(t.sand_texture, dune, sloped, slope_right);
+        const TexturedVertex slope_left[4] = {{-2000, 100.0f, 0, -128, 0}, {0, 100.0f, 0, 0, 0},
+                                              {0, -0.1f, 100, 0, 30}, {-2000, -0.1f, 100, -128, 30}};
+        textured_quad(t.sand_texture, dune, sloped, slope_left);
         const TexturedVertex hilltop[4] = {{-2000, 100, -2000, -70, -70}, {2000, 100, -2000, 70, -70},
                                            {2000, 100, 0, 70, 0}, {-2000, 100, 0, -70, 0}};
         textured_quad(t.scrub_texture, scrub, up, hilltop);
@@ -169,6 +233,7 @@ void draw_cape_cod_scene() {
         const TexturedVertex lip[4] = {{-2000, 100, 0, -128, 1}, {2000, 100, 0, 128, 1},
                                        {2000, 98, 2, 128, 0}, {-2000, 98, 2, -128, 0}};
         textured_quad(t.hilledge_texture, scrub, up, lip);
+        end_site_decals();
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
         glEnable(GL_LIGHTING);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/glut.h>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/keys.h"
@@ -24,6 +25,14 @@ void draw_text_rgb(float x, float y, const char* text, float r, float g, float b
     // Texts lie over the scene: a glider landed near the pilot must not hide them.
     const GLboolean depth_test = glIsEnabled(GL_DEPTH_TEST);
     glDisable(GL_DEPTH_TEST);
+    // A dark outline first, one pixel around every glyph, so the text reads on sky, cloud and
+    // ground alike; then the text itself.
+    static const int ring[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    glColor3f(0.0f, 0.0f, 0.0f);
+    for (const auto& o : ring) {
+        glRasterPos2i(static_cast<int>(x) + o[0], static_cast<int>(y) + o[1]);
+        for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_TIMES_ROMAN_24, static_cast<unsigned char>(*c));
+    }
     glColor3f(r, g, b);
     glRasterPos2i(static_cast<int>(x), static_cast<int>(y));
     for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_TIMES_ROMAN_24, static_cast<unsigned char>(*c));
@@ -38,60 +47,102 @@ void compose_wind_line(char* out, int size) {
                   double(sim_settings.wind_direction));
 }
 
-void draw_frame_texts() {
+namespace {
+
+int width_of(const char* t) {
+    return glutBitmapLength(GLUT_BITMAP_TIMES_ROMAN_24, reinterpret_cast<const unsigned char*>(t));
+}
+
+// The frame's composed texts, kept for the frame being drawn.
+char wind_text[96], h_text[32], v_text[32], d_text[32], lap_texts[10][48], axis_texts[usb_axis_capacity][80];
+
+}  // namespace
+
+int layout_frame_texts(PlacedText* out, int capacity) {
     const int w = window_width, h = window_height;
     const Generic& g = generic_;
-    char text[256];
-    draw_text(float(w / 4), float(h - 40), f3f_status_text);
-    // The coach: the split beside the leg line, green ahead of the best run, red behind it.
+    int n = 0;
+    auto place = [&](float x, float y, const char* text, float r = 1.0f, float gr = 1.0f, float b = 1.0f) {
+        if (n < capacity && text && text[0]) out[n++] = {x, y, text, r, gr, b};
+    };
+    // Row 1: the replay label, the status line, the clock. The status line keeps clear of the
+    // label; the clock goes a row down when the status line would run into it.
+    const float status_x = replay_label[0] ? std::max(float(w / 4), 40.0f + width_of(replay_label) + 24.0f) : float(w / 4);
+    const float status_end = status_x + width_of(f3f_status_text);
+    float clock_x = float(std::min(w - 150, w - width_of(f3f_clock_text) - 16));
+    float clock_y = float(h - 40);
+    const bool clock_lowered = status_end + 16.0f > clock_x;
+    if (clock_lowered) clock_y = float(h - 70);
+    place(40.0f, float(h - 40), replay_label);
+    place(status_x, float(h - 40), f3f_status_text);
+    const int clock_index = n;
+    place(clock_x, clock_y, f3f_clock_text);
+
+    // Row 2: the wind, or height, speed and track in flight-recording mode.
+    float row2_start = float(w / 3), row2_end = row2_start;
+    if (sim_settings.flight_record_mode == 1) {
+        std::snprintf(h_text, sizeof h_text, "(H=%3.1f)", g.field_position_v[2]);
+        std::snprintf(v_text, sizeof v_text, "(V=%3.1f)", g.ground_speed);
+        std::snprintf(d_text, sizeof d_text, "(D=%3.1f)", g.track_angle);
+        place(float(w / 3), float(h - 80), h_text);
+        place(float(w / 3 + 120), float(h - 80), v_text);
+        place(float(w / 3 + 240), float(h - 80), d_text);
+        row2_end = float(w / 3 + 240 + width_of(d_text));
+    } else {
+        compose_wind_line(wind_text, sizeof wind_text);
+        place(float(w / 3), float(h - 70), wind_text);
+        row2_end = float(w / 3 + width_of(wind_text));
+    }
+    if (clock_lowered && row2_end + 16.0f > clock_x) clock_y = float(h - 100);  // below the row, at the right
+    if (clock_index < n) out[clock_index].y = clock_y;
+    // The stored-file label under the replay label, a row lower when it would run into row 2.
+    float label_y = float(h - 80);
+    if (stored_file_label[0] && 40.0f + width_of(stored_file_label) + 16.0f > row2_start) label_y = float(h - 105);
+    place(40.0f, label_y, stored_file_label);
+
+    // The coach: the split after the leg line when it fits before the clock, else under the
+    // leg line's start (below the stored-file label when that stands there).
     if (coach_split_text[0] && run_started == 1 && run_finished == 0) {
-        const auto width = [](const char* t) {
-            return glutBitmapLength(GLUT_BITMAP_TIMES_ROMAN_24, reinterpret_cast<const unsigned char*>(t));
-        };
-        // After the leg line when it fits before the clock, else under the leg line's start.
-        float x = float(w / 4 + width(f3f_status_text) + 20), y = float(h - 40);
-        if (x + width(coach_split_text) > w - 160) {
-            x = float(w / 4);
-            y = float(h - 100);
+        float x = status_end + 20.0f, y = float(h - 40);
+        if (clock_y == float(h - 40) && x + width_of(coach_split_text) > clock_x - 16.0f) {
+            x = status_x;
+            y = label_y == float(h - 105) ? float(h - 130) : float(h - 100);
+        } else if (x + width_of(coach_split_text) > w - 8.0f) {
+            x = status_x;
+            y = label_y == float(h - 105) ? float(h - 130) : float(h - 100);
         }
         if (coach_split_ahead)
-            draw_text_rgb(x, y, coach_split_text, 0.2f, 1.0f, 0.3f);
+            place(x, y, coach_split_text, 0.2f, 1.0f, 0.3f);
         else
-            draw_text_rgb(x, y, coach_split_text, 1.0f, 0.25f, 0.2f);
+            place(x, y, coach_split_text, 1.0f, 0.25f, 0.2f);
     }
-    draw_text(float(w - 150), float(h - 40), f3f_clock_text);
-    draw_text(40.0f, float(h - 40), replay_label);
-    draw_text(40.0f, float(h - 80), stored_file_label);
-    if (sim_settings.flight_record_mode == 1) {
-        std::snprintf(text, sizeof text, "(H=%3.1f)", g.field_position_v[2]);
-        draw_text(float(w / 3), float(h - 80), text);
-        std::snprintf(text, sizeof text, "(V=%3.1f)", g.ground_speed);
-        draw_text(float(w / 3 + 120), float(h - 80), text);
-        std::snprintf(text, sizeof text, "(D=%3.1f)", g.track_angle);
-        draw_text(float(w / 3 + 240), float(h - 80), text);
-        write_frame_log_line();
-    } else {
-        compose_wind_line(text, sizeof text);
-        draw_text(float(w / 3), float(h - 70), text);
-    }
+    const float below = label_y == float(h - 105) ? 25.0f : 0.0f;  // the left column starts lower then
     if (calibration_active()) {
-        // The calibration's prompt and the live axes.
-        draw_text(40.0f, float(h - 130), calibration_prompt());
+        place(40.0f, float(h - 130) - below, calibration_prompt());
         for (int a = 0; a < calibration.axis_count; ++a) {
-            std::snprintf(text, sizeof text, "axis %d: %+6d  (%+6d ... %+6d)", a, calibration.now[a],
+            std::snprintf(axis_texts[a], sizeof axis_texts[a], "axis %d: %+6d  (%+6d ... %+6d)", a, calibration.now[a],
                           calibration.low[a] <= calibration.high[a] ? calibration.low[a] : 0,
                           calibration.low[a] <= calibration.high[a] ? calibration.high[a] : 0);
-            draw_text(40.0f, float(h - 170 - 30 * a), text);
+            place(40.0f, float(h - 170 - 30 * a) - below, axis_texts[a]);
         }
     }
     if (run_finished == 1) {
         // The coach's table of the legs against the best run, left of the lap lines.
-        for (int i = 0; i < coach_table_count; ++i)
-            draw_text(40.0f, float(h - 130 - 30 * i), coach_table[i]);
+        for (int i = 0; i < coach_table_count; ++i) place(40.0f, float(h - 130 - 30 * i) - below, coach_table[i]);
+        // The lap lines at the right, below the clock when it came down.
+        const float lap_top = float(h - 80) - (clock_y < float(h - 40) ? float(h - 40) - clock_y + 10.0f : 0.0f);
         for (int k = 1; k <= 10; ++k) {
             const int leg = crossing_times[k] - crossing_times[k - 1];
-            std::snprintf(text, sizeof text, "Lap: %d, time: %d.%02d", k, leg / 1000, leg % 1000 / 10);
-            draw_text(float(w - 220), float(h - 80 - 40 * (k - 1)), text);
+            std::snprintf(lap_texts[k - 1], sizeof lap_texts[k - 1], "Lap: %d, time: %d.%02d", k, leg / 1000, leg % 1000 / 10);
+            place(float(w - 220), lap_top - 40.0f * (k - 1), lap_texts[k - 1]);
         }
     }
+    return n;
+}
+
+void draw_frame_texts() {
+    PlacedText texts[48];
+    const int n = layout_frame_texts(texts, 48);
+    for (int i = 0; i < n; ++i) draw_text_rgb(texts[i].x, texts[i].y, texts[i].text, texts[i].r, texts[i].g, texts[i].b);
+    write_frame_log_line();
 }

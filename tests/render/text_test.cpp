@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "common/test_support.h"
+#include "app/keys.h"
 #include "coach/best_run.h"
+#include "recording/recording.h"
 #include "coach/coach.h"
 #include "input/usb_calibration.h"
 #include "f3f/f3f_run.h"
 #include <GL/gl.h>
+#include <GL/glut.h>
 #include <vector>
 #include "render/text.h"
 #include "render/render_support.h"
@@ -36,7 +39,15 @@ TEST(OnScreenText, StatusLineIsWhiteWhereTheLayoutPutsIt) {
     // Glyphs of Times Roman 24 stand on the baseline at H - 40 and rise about 17 pixels.
     EXPECT_GT(f.count(w / 4, h - 40, 300, 20, is_white), 100);
     EXPECT_EQ(f.count(0, h - 40, w / 4 - 2, 20, is_white), 0);  // nothing left of the status line
-    EXPECT_GT(f.count(w - 150, h - 40, 140, 20, is_white), 20);    // the clock
+    // The clock at the right: on the status line's row when it fits there, else a row lower.
+    PlacedText placed[48];
+    const int n = layout_frame_texts(placed, 48);
+    int clock = -1;
+    for (int i = 0; i < n; ++i)
+        if (placed[i].text == f3f_clock_text) clock = i;
+    ASSERT_GE(clock, 0);
+    EXPECT_GE(placed[clock].x, w - 160);
+    EXPECT_GT(f.count(int(placed[clock].x), int(placed[clock].y), 140, 20, is_white), 20);
     EXPECT_GT(f.count(w / 3, h - 70, 250, 20, is_white), 50);      // the wind line
 }
 
@@ -71,6 +82,68 @@ TEST(OnScreenText, TextsStayOverWhateverIsNearInTheDepthBuffer) {
             white += p[0] > 240 && p[1] > 240 && p[2] > 240;
         }
     EXPECT_GT(white, 200);
+}
+
+// The boxes of two placed texts overlap (Times Roman 24: 6 pixels below the baseline, 18 above).
+bool overlap(const PlacedText& a, const PlacedText& b) {
+    const auto width = [](const char* t) {
+        return glutBitmapLength(GLUT_BITMAP_TIMES_ROMAN_24, reinterpret_cast<const unsigned char*>(t));
+    };
+    return a.x < b.x + width(b.text) && b.x < a.x + width(a.text) && a.y - 6 < b.y + 18 && b.y - 6 < a.y + 18;
+}
+
+TEST(OnScreenText, LayoutKeepsEveryTextApartFrom800To1920Pixels) {
+    // The longest texts at once: a finished run's score with the replay label, a stored file,
+    // the lap lines, the coach's table; then a run under way with its split.
+    settings_for_text(0);
+    std::strcpy(replay_label, "REPLAY");
+    std::strcpy(stored_file_label, "Last stored file Record_123456");
+    std::snprintf(f3f_status_text, sizeof f3f_status_text, "---  YOUR SCORE : 123.45 s PENALTIES : 10 ---");
+    std::snprintf(f3f_clock_text, sizeof f3f_clock_text, " [Time: 123.45]");
+    run_started = run_finished = 1;
+    for (int k = 0; k <= 10; ++k) crossing_times[k] = 12345 * k;
+    coach_table_count = 14;
+    for (int i = 0; i < 14; ++i) std::snprintf(coach_table[i], sizeof coach_table[i], "%2d     12.34    12.34    +0.00", i);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {  // under way: the leg line and the split
+            run_finished = 0;
+            std::snprintf(f3f_status_text, sizeof f3f_status_text, "---  LAP: 10  ---  Time: 123.45  ---  Penalty: 10  ---");
+            std::strcpy(coach_split_text, "+12.34 s");
+        }
+        for (int width : {800, 1024, 1280, 1600, 1920}) {
+            window_width = width;
+            window_height = width * 3 / 4;
+            PlacedText placed[48];
+            const int n = layout_frame_texts(placed, 48);
+            for (int i = 0; i < n; ++i) {
+                EXPECT_GE(placed[i].x, 0) << placed[i].text << " at " << width;
+                for (int j = i + 1; j < n; ++j)
+                    EXPECT_FALSE(overlap(placed[i], placed[j]))
+                        << "\"" << placed[i].text << "\" and \"" << placed[j].text << "\" at " << width << " pixels";
+            }
+        }
+    }
+    window_width = w;
+    window_height = h;
+}
+
+TEST(OnScreenText, OutlinedTextReadsOnAWhiteCloud) {
+    // White text over white: its dark outline keeps a contrast of at least 4.5 : 1 against the
+    // pixels right around it.
+    settings_for_text(0);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_text(100, 300, "OUTLINED");
+    glFinish();
+    std::vector<unsigned char> pixels(3 * std::size_t(w) * h);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    int dark = 0;
+    for (int y = 295; y < 322; ++y)
+        for (int x = 95; x < 260; ++x) dark += pixels[3 * (std::size_t(y) * w + x)] < 40;
+    EXPECT_GT(dark, 150) << "an outline around the glyphs";
+    glClearColor(0, 0, 0, 1);
 }
 
 TEST(OnScreenText, FlightRecordModeShowsHeightSpeedAndTrackInsteadOfTheWind) {
