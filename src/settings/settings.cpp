@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "input/parallel_port.h"
 #include "util/fatal.h"
@@ -245,6 +246,7 @@ void read_value(TextScanner& in, const Key& key) {
             if (s.interactive_mode == 1)
                 ask_real("Which direction, 0 is perpendicular from the sea (degres) ?",
                          s.wind_direction);
+            s.wind_direction_given = s.wind_direction;
             apply_wind_direction_rule();
         }
         return;
@@ -260,6 +262,145 @@ void read_value(TextScanner& in, const Key& key) {
 }
 
 }  // namespace
+
+void set_wind_direction_given(float degrees) {
+    sim_settings.wind_direction_given = degrees;
+    sim_settings.wind_direction = degrees;
+    sim_settings.dynamic_soaring = 0;
+    apply_wind_direction_rule();
+}
+
+namespace {
+
+// The value of a key as the file writes it; `keep` is the file's own text, used when it says the
+// same (a word of the same code, a number of the same value).
+std::string value_text(const Key& key, const std::string& keep) {
+    const SimSettings& s = sim_settings;
+    char text[64];
+    switch (key.kind) {
+    case ValueKind::word_code: {
+        int code;
+        const int now = *key.int_field;
+        if (key.int_field == &s.input_method && now == INPUT_AUDIO) return strcasecmp(keep.c_str(), "AUDIO") == 0 ? keep : "AUDIO";
+        if (lookup_word_table(key, keep, code) && code == now) return keep;
+        for (std::size_t i = 0; i < key.word_count; ++i)
+            if (key.words[i].code == now) return key.words[i].word;
+        return keep;
+    }
+    case ValueKind::integer: {
+        char* end = nullptr;
+        const long old = std::strtol(keep.c_str(), &end, 0);
+        if (end != keep.c_str() && *end == '\0' && old == *key.int_field) return keep;
+        std::snprintf(text, sizeof text, "%d", *key.int_field);
+        return text;
+    }
+    case ValueKind::real: {
+        const float now = key.float_field == &s.wind_direction ? s.wind_direction_given : *key.float_field;
+        char* end = nullptr;
+        const float old = std::strtof(keep.c_str(), &end);
+        if (end != keep.c_str() && *end == '\0' && old == now) return keep;
+        std::snprintf(text, sizeof text, "%g", double(now));
+        return text;
+    }
+    case ValueKind::name:
+        return *key.name_field;
+    }
+    return keep;
+}
+
+// The value differs from the key's start value (so a key the file lacks is worth adding).
+bool differs_from_default(const Key& key, const SimSettings& defaults) {
+    const SimSettings& s = sim_settings;
+    const char* base = reinterpret_cast<const char*>(&s);
+    const char* field = key.int_field ? reinterpret_cast<const char*>(key.int_field)
+                        : key.float_field ? reinterpret_cast<const char*>(key.float_field)
+                                          : reinterpret_cast<const char*>(key.name_field);
+    const std::size_t offset = std::size_t(field - base);
+    const char* other = reinterpret_cast<const char*>(&defaults) + offset;
+    if (key.int_field) return *key.int_field != *reinterpret_cast<const int*>(other);
+    if (key.float_field) {
+        if (key.float_field == &s.wind_direction) return s.wind_direction_given != defaults.wind_direction_given;
+        return *key.float_field != *reinterpret_cast<const float*>(other);
+    }
+    return *key.name_field != *reinterpret_cast<const std::string*>(other);
+}
+
+}  // namespace
+
+bool write_config_file(const char* file_name, std::string* why) {
+    std::FILE* in = std::fopen(file_name, "rb");
+    if (!in) {
+        *why = std::string("cannot read ") + file_name;
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
+    std::fclose(in);
+
+    std::size_t key_count;
+    const Key* keys = key_table(key_count);
+    std::vector<bool> seen(key_count, false);
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        at = end;
+        // The line's words: the key, then its value, then the comment.
+        std::size_t k0 = line.find_first_not_of(" \t");
+        std::size_t k1 = k0 == std::string::npos ? std::string::npos : line.find_first_of(" \t\r\n", k0);
+        std::size_t v0 = k1 == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", k1);
+        std::size_t v1 = v0 == std::string::npos ? std::string::npos : line.find_first_of(" \t\r\n", v0);
+        if (v0 != std::string::npos && line[v0] != '\r' && line[v0] != '\n') {
+            if (v1 == std::string::npos) v1 = line.size();
+            const std::string word = line.substr(k0, k1 - k0);
+            for (std::size_t k = 0; k < key_count; ++k) {
+                if (word != keys[k].key || seen[k]) continue;
+                seen[k] = true;
+                const std::string old = line.substr(v0, v1 - v0);
+                const std::string now = value_text(keys[k], old);
+                if (now != old) {
+                    // The comment keeps its column where the new value leaves room for it.
+                    std::size_t c0 = line.find_first_not_of(" \t", v1);
+                    const bool comment = c0 != std::string::npos && line[c0] != '\r' && line[c0] != '\n';
+                    std::string rebuilt = line.substr(0, v0) + now;
+                    if (comment) {
+                        const std::size_t column = c0;
+                        rebuilt += std::string(column > rebuilt.size() ? column - rebuilt.size() : 1, ' ');
+                        rebuilt += line.substr(c0);
+                    } else {
+                        rebuilt += line.substr(v1);
+                    }
+                    line = rebuilt;
+                }
+                break;
+            }
+        }
+        out += line;
+    }
+    // Keys the file did not have, when the settings give them another value than the default.
+    const SimSettings defaults = SimSettings{};
+    const bool crlf = text.find("\r\n") != std::string::npos;
+    for (std::size_t k = 0; k < key_count; ++k) {
+        if (seen[k] || !differs_from_default(keys[k], defaults)) continue;
+        if (!out.empty() && out.back() != '\n') out += crlf ? "\r\n" : "\n";
+        out += std::string(keys[k].key) + " " + value_text(keys[k], "") + "  set in the menu" + (crlf ? "\r\n" : "\n");
+    }
+    const std::string scratch = std::string(file_name) + ".new";
+    std::FILE* f = std::fopen(scratch.c_str(), "wb");
+    bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (f) ok = (std::fclose(f) == 0) && ok;
+    if (ok) ok = std::rename(scratch.c_str(), file_name) == 0;
+    if (!ok) {
+        std::remove(scratch.c_str());
+        *why = std::string("cannot write ") + file_name + "; it is left as it was";
+        return false;
+    }
+    return true;
+}
 
 bool set_numeric_setting(const std::string& key, double value, std::string* why) {
     std::size_t count;

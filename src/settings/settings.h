@@ -50,6 +50,7 @@ struct SimSettings {
     float cpu_speed;          // MHz; read and kept, used by no interface of this program
     float wind_velocity;      // ft/s
     float wind_direction;     // degrees as stored: the file's value + 270, wrapped once
+    float wind_direction_given = 0.0f;  // not a key: the file's own value (0 from the sea), for the menu and the writer
     int dynamic_soaring;      // not a key: 1 for wind from the land at CAPE_COD
     float thermal_strength_mean, thermal_strength_sigma;  // ft/s
     float thermal_radius_mean, thermal_radius_sigma;      // ft
@@ -91,6 +92,16 @@ void reset_sim_settings();
 // Reads the settings file into sim_settings; returns 0. A file that cannot be opened ends the
 // program with its message and status 1.
 int read_config_file(const char* file_name);
+
+// Writes the settings back into the file: every line kept as it was but for the values that
+// changed (their comments stay in their column), remark lines and unknown lines untouched, the
+// line ends as they were; keys the file lacks are added at its end when they differ from their
+// defaults. A new file renamed over the old one; false with the reason when it cannot be written.
+bool write_config_file(const char* file_name, std::string* why);
+
+// The stored wind direction from the file's own value, with the sea cliff's rule (messages and
+// dynamic soaring as when the file is read).
+void set_wind_direction_given(float degrees);
 
 // Sets a numeric key (an integer or a real one) as a line of f3f.cfg would, without the wind
 // direction's rule; false with the reason for a key that is not numeric or not known.
