@@ -14,8 +14,8 @@ need_packages() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
-build_packages=(g++ cmake make freeglut3-dev libglu1-mesa-dev libgle3-dev libasound2-dev libsdl2-dev)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils)
+build_packages=(g++ cmake make freeglut3-dev libglu1-mesa-dev libgle3-dev libasound2-dev libsdl2-dev libimgui-dev libstb-dev)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick)
 
 build_project() {
     # build_project <build-dir> <build-type> [extra cmake args...]

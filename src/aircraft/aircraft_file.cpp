@@ -174,8 +174,11 @@ std::string aircraft_flight_problem(const char* path) {
     return std::string();
 }
 
+std::string aircraft_file_name = "k2-f3f.air";
+
 void load_airplane_file(int argc, char** argv) {
     const char* path = (argc > 1) ? argv[1] : "k2-f3f.air";
+    aircraft_file_name = path;
     if (read_airplane_file(path) == -1) {
         std::fflush(stdout);
         std::exit(1);

@@ -41,6 +41,9 @@ void reset_aircraft_data();
 // aircraft_shape. Returns -1 when it cannot be opened, 0 when it was read to its end.
 int read_airplane_file(const char* path);
 
+// The aircraft file flying now.
+extern std::string aircraft_file_name;
+
 // Picks the file (first argument, else "k2-f3f.air"), reads it and checks that the aircraft
 // can fly; ends the program with status 1 when it cannot be opened or cannot fly.
 void load_airplane_file(int argc, char** argv);

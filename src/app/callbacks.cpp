@@ -10,6 +10,7 @@
 #include "input/controls.h"
 #include "platform/joystick_axis.h"
 #include "render/display.h"
+#include "render/menu.h"
 #include "settings/settings.h"
 
 void idle_callback() {
@@ -20,10 +21,16 @@ void idle_callback() {
 void reshape_callback(int width, int height) {
     window_width = width;
     window_height = height;
+    menu_reshape(width, height);
     update_projection();
 }
 
-void keyboard_callback(unsigned char key, int, int) {
+void keyboard_callback(unsigned char key, int x, int y) {
+    if (key == '\t') {  // Tab: the menu
+        toggle_menu();
+        return;
+    }
+    if (menu_keyboard(key, x, y)) return;
     switch (apply_key(key)) {
     case KEY_QUIT:
         glutDestroyWindow(1);
@@ -39,7 +46,8 @@ void keyboard_callback(unsigned char key, int, int) {
     }
 }
 
-void special_callback(int key, int, int) {
+void special_callback(int key, int x, int y) {
+    if (menu_special(key, x, y)) return;
     switch (key) {
     case GLUT_KEY_LEFT: apply_arrow_key(ARROW_LEFT); break;
     case GLUT_KEY_UP: apply_arrow_key(ARROW_UP); break;
@@ -49,7 +57,8 @@ void special_callback(int key, int, int) {
     }
 }
 
-void mouse_callback(int button, int state, int, int) {
+void mouse_callback(int button, int state, int x, int y) {
+    if (menu_mouse(button, state, x, y)) return;
     const int toolkit_button = button == GLUT_LEFT_BUTTON ? BUTTON_LEFT
                                : button == GLUT_RIGHT_BUTTON ? BUTTON_RIGHT
                                                              : BUTTON_MIDDLE;
@@ -59,6 +68,7 @@ void mouse_callback(int button, int state, int, int) {
 }
 
 void motion_callback(int x, int y) {
+    if (menu_motion(x, y)) return;
     if (apply_pointer(x, y)) update_projection();
 }
 

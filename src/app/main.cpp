@@ -16,6 +16,7 @@
 #include "platform/joystick_axis.h"
 #include "platform/wave_input.h"
 #include "render/display.h"
+#include "render/menu.h"
 #include "render/scene.h"
 #include "settings/settings.h"
 
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
     if (multisample) glEnable(0x809D /* GL_MULTISAMPLE */);
 
     init_scene();
+    menu_init();
+    menu_idle_function = idle_callback;
     init_thermals();
     init_sky_geometry();
     reset_flight();

@@ -11,6 +11,7 @@
 #include "render/scene.h"
 #include "render/sites.h"
 #include "render/text.h"
+#include "render/menu.h"
 #include "settings/settings.h"
 
 void (*show_frame)() = glutSwapBuffers;
@@ -119,6 +120,7 @@ void display_callback() {
     // 7-9. Texts over the scene, then show the frame.
     glPopMatrix();
     draw_frame_texts();
+    draw_menu();  // after the frame, over it
     glFlush();
     show_frame();
 }

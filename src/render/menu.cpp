@@ -1,0 +1,306 @@
+// Sections: state and opening; the pages (Flying, Glider, Controls, View, Sound, Runs); the
+// buttons (Apply, Save, Close); event routing.
+#include "render/menu.h"
+
+#include <GL/freeglut.h>
+#include <dirent.h>
+#include <imgui.h>
+#include <imgui_impl_glut.h>
+#include <imgui_impl_opengl2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "aircraft/aircraft_file.h"
+#include "app/keys.h"
+#include "app/restart.h"
+#include "app/startup.h"
+#include "coach/best_run.h"
+#include "coach/sound_cues.h"
+#include "render/display.h"
+#include "render/scene.h"
+#include "settings/settings.h"
+
+bool menu_open = false;
+void (*menu_idle_function)() = nullptr;
+
+namespace {
+
+bool initialised = false;
+StartSettings at_open;
+std::string chosen_aircraft;
+std::string message;           // the last word of the menu: applied, saved, or what went wrong
+std::vector<std::string> gliders;
+std::vector<std::string> glider_notes;
+std::vector<std::string> last_runs;
+bool geometry_said = false;     // F3F_MENU_GEOMETRY: the places of a few items, once (tests)
+int frames_since_open = 0;      // the first frames lay the menu out: they are drawn at once
+
+void say_place(const char* what) {
+    if (geometry_said || !std::getenv("F3F_MENU_GEOMETRY")) return;
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    std::printf("menu item %s at %d %d\n", what, int((a.x + b.x) / 2), int((a.y + b.y) / 2));
+}
+
+void find_gliders() {
+    gliders.clear();
+    if (DIR* d = opendir(".")) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".air") == 0) gliders.push_back(name);
+        }
+        closedir(d);
+    }
+}
+
+// The glider's figures when its file carries them (its flight-test note lines).
+void read_glider_notes(const std::string& file) {
+    glider_notes.clear();
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 7, "note 0 ") == 0) glider_notes.push_back(line.substr(7));
+}
+
+void read_last_runs() {
+    last_runs.clear();
+    std::ifstream in("f3f_score.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        last_runs.push_back(line);
+        if (last_runs.size() > 10) last_runs.erase(last_runs.begin());
+    }
+}
+
+void apply_restart_changes() {
+    const StartSettings now = current_start_settings();
+    StartSettings wanted = now;
+    wanted.aircraft = chosen_aircraft;
+    if (!start_settings_differ(at_open, wanted)) return;
+    const int old_location = at_open.location;
+    message = restart_with_settings(at_open, chosen_aircraft);
+    if (sim_settings.location != old_location) {
+        init_scene();  // the new site's scenery and textures
+        glutSetWindowTitle(choose_window_title());
+    }
+    std::printf("%s\n", message.c_str());
+    at_open = current_start_settings();
+    chosen_aircraft = at_open.aircraft;
+}
+
+void page_flying() {
+    SimSettings& s = sim_settings;
+    const char* sites[] = {"DAVIS", "ZAREROZI", "CAPE_COD"};
+    int site = s.location - 1;
+    if (ImGui::Combo("Site", &site, sites, 3)) s.location = site + 1;
+    ImGui::InputFloat("Wind speed (ft/s)", &s.wind_velocity, 1.0f, 5.0f, "%.1f", ImGuiInputTextFlags_AutoSelectAll);
+    say_place("wind_speed");
+    ImGui::SliderFloat("Wind direction (degrees)", &s.wind_direction_given, -180.0f, 180.0f, "%.0f");
+    ImGui::TextWrapped("0 is a wind straight from the sea onto the slope. At the sea cliff a wind from the land "
+                       "(beyond 90 degrees either way) makes the slope a dynamic-soaring site.");
+    bool thermals = s.thermal_density > 0.0f;
+    if (ImGui::Checkbox("Thermals", &thermals)) s.thermal_density = thermals ? 0.000001f : 0.0f;
+    if (thermals) {
+        ImGui::InputFloat("Thermal strength (ft/s)", &s.thermal_strength_mean, 0.5f, 1.0f, "%.1f");
+        float per_square_mile = s.thermal_density * 27878400.0f;
+        if (ImGui::InputFloat("Thermals per square mile", &per_square_mile, 1.0f, 5.0f, "%.1f"))
+            s.thermal_density = per_square_mile > 0.0f ? per_square_mile / 27878400.0f : 0.0f;
+    }
+    ImGui::RadioButton("Start on the left base", &s.start_side, 1);
+    ImGui::SameLine();
+    ImGui::RadioButton("Start on the right base", &s.start_side, 0);
+}
+
+void page_glider() {
+    for (const std::string& g : gliders) {
+        if (ImGui::Selectable(g.c_str(), g == chosen_aircraft)) {
+            chosen_aircraft = g;
+            read_glider_notes(g);
+        }
+    }
+    ImGui::Separator();
+    for (const std::string& n : glider_notes) ImGui::TextWrapped("%s", n.c_str());
+}
+
+void page_controls() {
+    SimSettings& s = sim_settings;
+    const char* methods[] = {"none", "KEYBOARD", "MOUSE", "JOYSTICK_2", "JOYSTICK_3", "JOYSTICK_4", "RCTRAN",
+                             "SERIAL", "PARALLEL1", "PARALLEL2", "PARALLEL3", "AUDIO", "USB"};
+    ImGui::Combo("Input (at the next start)", &s.input_method, methods, 13);
+    const char* modes[] = {"MODE2", "MODE1"};
+    ImGui::Combo("Stick mode", &s.radio_style, modes, 2);
+    const char* makes[] = {"FUTABA", "AIRTRONICS", "HITEC", "JR", "MULTIPLEX"};
+    ImGui::Combo("Radio make", &s.radio_type, makes, 5);
+    ImGui::InputInt("USB aileron axis", &s.usb_axis_aileron);
+    ImGui::InputInt("USB elevator axis", &s.usb_axis_elevator);
+    ImGui::InputInt("USB rudder axis", &s.usb_axis_rudder);
+    ImGui::InputInt("USB throttle axis", &s.usb_axis_throttle);
+    ImGui::SliderFloat("USB dead band (%)", &s.usb_deadband, 0.0f, 20.0f, "%.0f");
+    if (ImGui::Button("Calibrate the USB transmitter")) {
+        toggle_menu();
+        start_calibration();
+    }
+    ImGui::SliderFloat("Expo aileron (%)", &s.expo_aileron, 0.0f, 100.0f, "%.0f");
+    ImGui::SliderFloat("Expo elevator (%)", &s.expo_elevator, 0.0f, 100.0f, "%.0f");
+    ImGui::SliderFloat("Expo rudder (%)", &s.expo_rudder, 0.0f, 100.0f, "%.0f");
+    ImGui::SliderFloat("Rate aileron (%)", &s.rate_aileron, 10.0f, 200.0f, "%.0f");
+    ImGui::SliderFloat("Rate elevator (%)", &s.rate_elevator, 10.0f, 200.0f, "%.0f");
+    ImGui::SliderFloat("Rate rudder (%)", &s.rate_rudder, 10.0f, 200.0f, "%.0f");
+}
+
+void page_view() {
+    SimSettings& s = sim_settings;
+    if (ImGui::SliderFloat("Field of view (degrees)", &s.field_of_view, 5.0f, 65.0f, "%.0f")) update_projection();
+    bool textures = s.use_textures == 1;
+    if (ImGui::Checkbox("Textures (at the next start)", &textures)) s.use_textures = textures ? 1 : 0;
+    bool flat = s.shading == SHADING_FLAT;
+    if (ImGui::Checkbox("Flat shading", &flat)) {
+        s.shading = flat ? SHADING_FLAT : SHADING_SMOOTH;
+        glShadeModel(flat ? GL_FLAT : GL_SMOOTH);
+    }
+    bool aids = s.training_mode == 1;
+    if (ImGui::Checkbox("Training aids (stall and thermal markers)", &aids)) s.training_mode = aids ? 1 : 0;
+    if (ImGui::Button("Full screen on / off")) glutFullScreenToggle();
+}
+
+void page_sound() {
+    SimSettings& s = sim_settings;
+    bool on = s.sound == 1;
+    if (ImGui::Checkbox("Base calls", &on)) s.sound = on ? 1 : 0;
+    if (ImGui::SliderInt("Volume", &s.sound_volume, 0, 100)) cue_mixer.volume = s.sound_volume / 100.0f;
+    char device[128];
+    std::snprintf(device, sizeof device, "%s", s.sound_device.c_str());
+    if (ImGui::InputText("Device (at the next start)", device, sizeof device)) s.sound_device = device;
+}
+
+void page_runs() {
+    if (best_run.known)
+        ImGui::Text("Best run here: %d.%02d s, %d penalties (%s)", best_run.final_time_ms / 1000,
+                    best_run.final_time_ms % 1000 / 10, best_run.penalties, best_file_name().c_str());
+    else
+        ImGui::Text("No best run yet for this site and wind.");
+    ImGui::Separator();
+    ImGui::Text("The last runs (f3f_score.txt):");
+    for (auto it = last_runs.rbegin(); it != last_runs.rend(); ++it) ImGui::TextUnformatted(it->c_str());
+}
+
+}  // namespace
+
+void menu_init() {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini in the working folder
+    ImGui::StyleColorsDark();
+    ImGui_ImplGLUT_Init();
+    ImGui_ImplOpenGL2_Init();
+    initialised = true;
+}
+
+void toggle_menu() {
+    if (!initialised) return;
+    if (!menu_open) {
+        menu_open = true;
+        pause_simulation();
+        glutIdleFunc(nullptr);
+        at_open = current_start_settings();
+        chosen_aircraft = at_open.aircraft;
+        find_gliders();
+        read_glider_notes(chosen_aircraft);
+        read_last_runs();
+        message.clear();
+        frames_since_open = 0;
+    } else {
+        apply_restart_changes();
+        menu_open = false;
+        resume_simulation();
+        glutIdleFunc(menu_idle_function);
+    }
+    glutPostRedisplay();
+}
+
+void draw_menu() {
+    if (!menu_open) return;
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplGLUT_NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(560, 460), ImGuiCond_Always);
+    ImGui::Begin("F3F simulator: Tab closes", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize);
+    if (ImGui::BeginTabBar("pages")) {
+        if (ImGui::BeginTabItem("Flying")) { page_flying(); ImGui::EndTabItem(); }
+        if (ImGui::BeginTabItem("Glider")) { page_glider(); ImGui::EndTabItem(); }
+        if (ImGui::BeginTabItem("Controls")) { page_controls(); ImGui::EndTabItem(); }
+        if (ImGui::BeginTabItem("View")) { page_view(); ImGui::EndTabItem(); }
+        if (ImGui::BeginTabItem("Sound")) { page_sound(); ImGui::EndTabItem(); }
+        if (ImGui::BeginTabItem("Runs")) { page_runs(); ImGui::EndTabItem(); }
+        ImGui::EndTabBar();
+    }
+    ImGui::Separator();
+    if (ImGui::Button("Apply")) apply_restart_changes();
+    say_place("apply");
+    ImGui::SameLine();
+    if (ImGui::Button("Save to f3f.cfg")) {
+        std::string why;
+        message = write_config_file("f3f.cfg", &why) ? "Saved to f3f.cfg." : "Not saved: " + why + ".";
+        std::printf("Menu: %s\n", message.c_str());
+    }
+    say_place("save");
+    ImGui::SameLine();
+    if (ImGui::Button("Close")) {
+        ImGui::End();
+        ImGui::Render();
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        toggle_menu();
+        return;
+    }
+    if (!message.empty()) ImGui::TextWrapped("%s", message.c_str());
+    if (++frames_since_open < 4) glutPostRedisplay();  // the idle call is off while the menu is open
+    if (std::getenv("F3F_MENU_GEOMETRY") && !geometry_said && frames_since_open >= 3) {
+        geometry_said = true;
+        std::fflush(stdout);
+    }
+    ImGui::End();
+    ImGui::Render();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    glPopAttrib();
+}
+
+bool menu_keyboard(unsigned char key, int x, int y) {
+    if (!menu_open) return false;
+    if (key == 27) {  // Esc closes the menu first
+        toggle_menu();
+        return true;
+    }
+    ImGui_ImplGLUT_KeyboardFunc(key, x, y);
+    glutPostRedisplay();
+    return true;
+}
+
+bool menu_special(int key, int x, int y) {
+    if (!menu_open) return false;
+    ImGui_ImplGLUT_SpecialFunc(key, x, y);
+    glutPostRedisplay();
+    return true;
+}
+
+bool menu_mouse(int button, int state, int x, int y) {
+    if (!menu_open) return false;
+    ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+    glutPostRedisplay();
+    return true;
+}
+
+bool menu_motion(int x, int y) {
+    if (!menu_open) return false;
+    ImGui_ImplGLUT_MotionFunc(x, y);
+    glutPostRedisplay();
+    return true;
+}
+
+void menu_reshape(int width, int height) {
+    if (initialised) ImGui_ImplGLUT_ReshapeFunc(width, height);
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Under X: Tab opens the menu over the frame and the flight stands still while it is open; a new
+# wind speed typed in and applied starts the flight again in that wind; Save writes f3f.cfg with
+# only that value changed, and the program starts again from it. Esc closes the menu first.
+set -u
+run_dir="$1"
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+cp "$run_dir"/f3f "$run_dir"/f3f.cfg "$run_dir"/*.air "$work"/
+cp "$run_dir"/*.rgba "$run_dir"/*.raw "$work"/ 2>/dev/null
+cd "$work"
+cp f3f.cfg shipped.cfg
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+F3F_MENU_GEOMETRY=1 ./f3f >out.txt 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 1 100); do
+    window=$(xdotool search --pid $pid --name "F3F Simulator" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "FAIL: no window"; cat out.txt; exit 1; }
+sleep 1
+import -window "$window" before.png
+xdotool key --window "$window" Tab
+sleep 1
+import -window "$window" open.png
+sleep 2
+import -window "$window" still.png
+[ "$(compare -metric AE before.png open.png null: 2>&1)" -gt 20000 ] || fail "Tab did not open the menu over the frame"
+[ "$(compare -metric AE open.png still.png null: 2>&1)" -eq 0 ] || fail "the flight moved while the menu was open"
+
+place() { awk -v w="$1" '$1 == "menu" && $3 == w { print $5, $6 }' out.txt | head -n 1; }
+click() {
+    xdotool mousemove --window "$window" $1 $2
+    sleep 0.2
+    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+    sleep 0.3
+}
+wind=$(place wind_speed); apply=$(place apply); save=$(place save)
+[ -n "$wind" ] && [ -n "$apply" ] && [ -n "$save" ] || { fail "the menu did not say where its items are"; cat out.txt; }
+click $wind
+xdotool type --delay 100 "42"
+xdotool key Return
+sleep 0.3
+click $apply
+grep -q "^Menu: the flight starts again (CAPE_COD, wind 42.0 ft/s from 0 degrees, k2-f3f.air).$" out.txt ||
+    fail "Apply did not start the flight again in the new wind"
+click $save
+grep -q "^Menu: Saved to f3f.cfg.$" out.txt || fail "Save did not say it saved"
+diff shipped.cfg f3f.cfg > changes.txt
+if [ "$(grep -c '^[<>]' changes.txt)" -ne 2 ] || ! grep -q '^> wind_velocity 42 ' changes.txt; then
+    fail "f3f.cfg should differ in its wind line only:"; cat changes.txt
+fi
+xdotool key --window "$window" Escape   # closes the menu
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "Esc with the menu open ended the program"
+xdotool key --window "$window" Escape   # now ends it
+for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+wait $pid; status=$?
+[ $status -eq 0 ] || fail "Esc ended the program with status $status"
+
+# The program reads the saved file back: it starts in the saved wind.
+F3F_EXIT_AFTER_FIRST_FRAME=1 ./f3f > again.txt 2>&1
+[ $? -eq 0 ] || { fail "the program did not start from the saved f3f.cfg"; cat again.txt; }
+[ $failed -eq 0 ] && echo "ok: menu opens, pauses, applies a new wind, saves f3f.cfg"
+exit $failed
