@@ -14,7 +14,7 @@ need_packages() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
-build_packages=(g++ cmake make freeglut3-dev libglu1-mesa-dev libgle3-dev libasound2-dev libsdl2-dev libimgui-dev libstb-dev)
+build_packages=(g++ cmake make freeglut3-dev libglu1-mesa-dev libgle3-dev libasound2-dev libsdl2-dev libimgui-dev libstb-dev libcairo2-dev pkg-config)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick)
 
 build_project() {

@@ -3,7 +3,7 @@
 // flies for a given simulated time.
 //
 //   f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]
-//           [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE]
+//           [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE] [--review OUT.png]
 //   f3f-sim [aircraft-file] --autopilot [--runs N] [--store FILE]
 //   f3f-sim [aircraft-file] --sweep KEY=FROM:TO:STEP [--runs N] [--jobs N] [--csv FILE]
 //   f3f-sim --flight-test [aircraft-file]
@@ -28,6 +28,7 @@
 #include "fdm/aerodynamics.h"
 #include "flight_test.h"
 #include "sweep.h"
+#include "review/run_review.h"
 #include "app/keys.h"
 #include "fdm/generic.h"
 #include "input/controls.h"
@@ -52,7 +53,7 @@ struct KeyPress {
     std::fprintf(stderr, "f3f-sim: %s\n", problem);
     std::fprintf(stderr,
                  "usage: f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]\n"
-                 "               [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE]\n"
+                 "               [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE] [--review OUT.png]\n"
                  "       f3f-sim [aircraft-file] --autopilot [--runs N] [--store FILE]\n"
                  "       f3f-sim [aircraft-file] --sweep KEY=FROM:TO:STEP [--runs N] [--jobs N] [--csv FILE]\n"
                  "       f3f-sim --flight-test [aircraft-file]\n");
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
     const char* store_path = nullptr;
     const char* sweep_spec = nullptr;
     const char* csv_path = nullptr;
+    const char* review_path = nullptr;
     long jobs = 0;
     std::vector<char*> positional = {argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -214,6 +216,8 @@ int main(int argc, char** argv) {
             runs = long(n);
         } else if (arg == "--sweep") {
             sweep_spec = value("--sweep");
+        } else if (arg == "--review") {
+            review_path = value("--review");
         } else if (arg == "--csv") {
             csv_path = value("--csv");
         } else if (arg == "--jobs") {
@@ -302,6 +306,7 @@ int main(int argc, char** argv) {
     close_flight_log();
     coach_stop();
     int status = 0;
+    if (review_path && !review_stored_recording(review_path)) status = 1;
     if (autopilot) status = flown.finish(store_path);
     std::fflush(stdout);
     return status;

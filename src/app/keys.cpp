@@ -14,6 +14,7 @@
 int window_width = 0;
 int window_height = 0;
 int simulation_paused = 0;
+bool (*review_run)() = nullptr;
 
 void reset_window_state() {
     window_width = 0;
@@ -101,6 +102,10 @@ KeyEffect apply_key(int key) {
         return KEY_NOTHING;
     case 'c':
         start_calibration();
+        return KEY_NOTHING;
+    case 'v':
+        if (run_finished != 1) std::printf("The review is drawn after a finished run.\n");
+        else if (review_run) review_run();
         return KEY_NOTHING;
     default:
         return KEY_NOTHING;

@@ -16,6 +16,10 @@ extern int simulation_paused;
 void pause_simulation();
 void resume_simulation();
 
+// 'v' after a finished run: the run stored and its review picture written (installed by the
+// program; nothing without it).
+extern bool (*review_run)();
+
 // 'c' with a USB transmitter: the calibration, with the flight held meanwhile.
 void start_calibration();
 void finish_calibration();

@@ -17,6 +17,7 @@
 #include "platform/wave_input.h"
 #include "render/display.h"
 #include "render/menu.h"
+#include "review/run_review.h"
 #include "render/scene.h"
 #include "settings/settings.h"
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     init_scene();
     menu_init();
     menu_idle_function = idle_callback;
+    review_run = [] { return review_stored_recording(); };
     init_thermals();
     init_sky_geometry();
     reset_flight();

@@ -1,0 +1,77 @@
+#include "recording/record_file.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "coach/best_run.h"
+
+bool read_record_file(const std::string& path, RecordFile& out, std::string* error) {
+    out = RecordFile{};
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (number == 1 && line.compare(0, 1, "#") == 0) {
+            BestRun b;
+            int speed = 0, direction = 0;
+            if (!parse_best_header(line, b, &out.site, &speed, &direction)) {
+                *error = path + " line 1: not a best-run header";
+                return false;
+            }
+            out.has_header = true;
+            out.wind = speed;
+            out.direction = direction;
+            out.time_ms = b.final_time_ms;
+            out.penalties = b.penalties;
+            for (int k = 0; k <= 10; ++k) out.crossings[k] = b.crossing_times[k];
+            continue;
+        }
+        RecordSample s;
+        char extra;
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %d %c", &s.x, &s.height, &s.y, &s.psi, &s.theta, &s.phi,
+                        &s.time_ms, &extra) != 7) {
+            *error = path + " line " + std::to_string(number) + ": not a sample (x height y heading pitch roll ms)";
+            return false;
+        }
+        if (!out.samples.empty() && s.time_ms < out.samples.back().time_ms) {
+            *error = path + " line " + std::to_string(number) + ": the run clock goes back";
+            return false;
+        }
+        out.samples.push_back(s);
+    }
+    if (out.samples.empty()) {
+        *error = path + ": no samples (an empty or not a Record file)";
+        return false;
+    }
+    return true;
+}
+
+bool legs_of_record(const RecordFile& r, int crossings[11], int* penalties) {
+    const double base = 164.0;
+    // The run entered the course from the start base's side: the first leg ends at the other.
+    const bool from_left = r.samples.front().x > 0.0;
+    int next = from_left ? 2 : 1;  // 1: beyond +164, 2: beyond -164
+    bool behind = true;
+    int legs = 0;
+    *penalties = 0;
+    crossings[0] = 0;
+    for (const RecordSample& s : r.samples) {
+        if (legs == 10) break;
+        if (s.y >= 0.0) behind = false;
+        else if (!behind) {
+            behind = true;
+            ++*penalties;
+        }
+        if ((next == 1 && s.x > base) || (next == 2 && s.x < -base)) {
+            next = 3 - next;
+            crossings[++legs] = s.time_ms;
+        }
+    }
+    return legs == 10;
+}

@@ -1,0 +1,191 @@
+// The run review drawn from a known run: the picture's size, the path inside the course, the bases
+// where they stand, ten crossing labels, bars as long as the legs; damaged and empty records refused.
+#include <cairo.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "common/test_support.h"
+#include "app/keys.h"
+#include "f3f/f3f_run.h"
+#include "fdm/generic.h"
+#include "recording/recording.h"
+#include "review/run_review.h"
+
+namespace {
+
+// A run flown on a stadium course at y = 50 ft, 120 ft up: in through base A (x = +164), ten legs
+// turning 40 ft past each base, each leg a little faster than the one before; a sample each 20 ms.
+// Returns the record's text; crossings[k] gets the run clock of each base crossing.
+std::string known_run(int crossings[11]) {
+    std::string text;
+    double t = 0.0, x = 164.0, y = 50.0;
+    int direction = -1, legs = 0, next_base = 2;
+    crossings[0] = 0;
+    char line[160];
+    while (legs < 10 && t < 200.0) {
+        const double speed = 50.0 + 3.0 * legs;  // ft/s along the leg
+        std::snprintf(line, sizeof line, "%f %f %f %f %f %f %d\n", x, 120.0, y, 0.0, 0.0, 0.0, int(std::lround(t * 1000)));
+        text += line;
+        t += 0.02;
+        x += direction * speed * 0.02;
+        if ((next_base == 2 && x < -164.0) || (next_base == 1 && x > 164.0)) {
+            next_base = 3 - next_base;
+            crossings[++legs] = int(std::lround(t * 1000));
+        }
+        if (direction < 0 && x < -204.0) direction = +1;  // the turn, flown as a reversal
+        if (direction > 0 && x > 204.0) direction = -1;
+    }
+    std::snprintf(line, sizeof line, "%f %f %f %f %f %f %d\n", x, 120.0, y, 0.0, 0.0, 0.0, int(std::lround(t * 1000)));
+    return text + line;
+}
+
+int review(const std::string& arguments) {
+    const std::string command = run_path("f3f-review") + " " + arguments + " > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Picture {
+    cairo_surface_t* s;
+    explicit Picture(const std::string& path) : s(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Picture() { cairo_surface_destroy(s); }
+    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(s); }
+    int height() const { return cairo_image_surface_get_height(s); }
+    void at(int x, int y, int* r, int* g, int* b) const {
+        const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        const unsigned v = reinterpret_cast<const unsigned*>(row)[x];
+        *r = (v >> 16) & 255;
+        *g = (v >> 8) & 255;
+        *b = v & 255;
+    }
+};
+
+TEST(RunReview, PictureOfAKnownRun) {
+    TempDir dir;
+    int crossings[11];
+    dir.write("Record_run", known_run(crossings));
+    ASSERT_EQ(review("Record_run --size 1000x800 --site CAPE_COD"), 0) << dir.read("err.txt");
+    EXPECT_EQ(dir.read("out.txt"), "Review of Record_run written to Record_run.png\n");
+    Picture p("Record_run.png");
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.width(), 1000);
+    EXPECT_EQ(p.height(), 800);
+    const ReviewLayout l = review_layout(1000, 800);
+    int r, g, b;
+    // The path: coloured pixels along y = 50 ft between the bases, inside the top view.
+    int path = 0;
+    for (int x = int(l.px(150)); x < int(l.px(-150)); ++x) {
+        p.at(x, int(std::lround(l.py(50))), &r, &g, &b);
+        const int most = std::max(r, std::max(g, b)), least = std::min(r, std::min(g, b));
+        path += most - least > 120;  // a saturated colour of the speed scale
+    }
+    EXPECT_GT(path, int(0.9 * (l.px(-150) - l.px(150))));
+    // The bases: dark lines at x = ±164 ft all the way across the top view.
+    for (const double base : {164.0, -164.0}) {
+        int dark = 0;
+        for (int y = int(l.top_top) + 20; y < int(l.top_top + l.top_height) - 2; ++y) {
+            p.at(int(std::lround(l.px(base))), y, &r, &g, &b);
+            dark += r < 60 && g < 60 && b < 90;
+        }
+        EXPECT_GT(dark, int(0.8 * (l.top_height - 22))) << "base at " << base;
+    }
+    // Ten crossing labels, each a dark disc where the layout puts it.
+    for (int k = 1; k <= 10; ++k) {
+        double cx, cy;
+        crossing_label_centre(l, k, k % 2 ? -200.0 : 200.0, 50.0, &cx, &cy);
+        int disc = 0;
+        for (int dy = -7; dy <= 7; ++dy)
+            for (int dx = -7; dx <= 7; ++dx) {
+                p.at(int(cx) + dx, int(cy) + dy, &r, &g, &b);
+                disc += r < 40 && g < 40 && b > 40 && b < 120;
+            }
+        EXPECT_GT(disc, 60) << "label " << k;
+    }
+    // The bars: heights in the ratio of the leg times, within a pixel.
+    double longest = 0;
+    for (int k = 1; k <= 10; ++k) longest = std::max(longest, double(crossings[k] - crossings[k - 1]));
+    for (int k = 1; k <= 10; ++k) {
+        const int column = int(l.bar_x(k) + l.bar_w() / 2);
+        int height = 0;
+        for (int y = int(l.bars_bottom) - 1; y > int(l.bars_bottom - l.bars_height) - 3; --y) {
+            p.at(column, y, &r, &g, &b);
+            if (!(b > 150 && r < 80)) break;
+            ++height;
+        }
+        const double expected = (crossings[k] - crossings[k - 1]) / longest * l.bars_height;
+        EXPECT_NEAR(height, expected, 1.01) << "leg " << k;
+    }
+}
+
+TEST(RunReview, BestRunsLegsStandBeside) {
+    TempDir dir;
+    int crossings[11];
+    dir.write("Record_run", known_run(crossings));
+    dir.write("best.rec", "# best run: site CAPE_COD wind 30 direction 270 time_ms 90000 penalties 0 crossings 0 9000 18000 "
+                          "27000 36000 45000 54000 63000 72000 81000 90000\n" + known_run(crossings));
+    ASSERT_EQ(review("Record_run --best best.rec -o both.png"), 0) << dir.read("err.txt");
+    Picture p("both.png");
+    ASSERT_TRUE(p.ok());
+    const ReviewLayout l = review_layout(1200, 900);
+    int r, g, b;
+    p.at(int(l.best_bar_x(5) + l.bar_w() / 2), int(l.bars_bottom) - 3, &r, &g, &b);
+    EXPECT_TRUE(b > 180 && r > 130) << "the best run's lighter bar beside the leg's";
+}
+
+TEST(RunReview, KeyVStoresTheFinishedRunAndDrawsItsReview) {
+    reset_all_state();
+    TempDir dir;
+    review_run = [] { return review_stored_recording(); };
+    EXPECT_EQ(capture_stdout([] { apply_key('v'); }), "The review is drawn after a finished run.\n");
+    run_started = 1;
+    for (int t = 0; t <= 2000; t += 20) {
+        clock_time_ms = t;
+        generic_.field_position_v[0] = 164.0 - 0.1 * t;
+        generic_.field_position_v[1] = 50.0;
+        generic_.field_position_v[2] = 120.0;
+        double ghost[6];
+        record_and_replay_step(ghost);
+    }
+    run_finished = 1;
+    const std::string said = capture_stdout([] { apply_key('v'); });
+    EXPECT_EQ(said, "Review of Record_ 2000 written to Record_ 2000.png\n");
+    EXPECT_STREQ(stored_file_label, "Review written to Record_ 2000.png");
+    EXPECT_FALSE(read_text_file(dir.file("Record_ 2000")).empty());
+    EXPECT_TRUE(Picture(dir.file("Record_ 2000.png")).ok());
+    review_run = nullptr;
+}
+
+TEST(RunReview, HeadlessRunEndsWithItsReview) {
+    TempDir dir;
+    dir.write("f3f.cfg", read_text_file(source_path("data/f3f.cfg")));
+    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")));
+    const std::string command = run_path("f3f-sim") + " --autopilot --review run.png > out.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(dir.read("out.txt").find("written to run.png"), std::string::npos);
+    Picture p(dir.file("run.png"));
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.width(), 1200);
+}
+
+TEST(RunReview, DamagedOrEmptyRecordsAreRefused) {
+    // Columns: the record's text, what the message names.
+    const char* cases[][2] = {{"", "no samples"},
+                              {"1 2 3 0 0 0 0\n4 5 six 0 0 0 20\n", "line 2: not a sample"},
+                              {"1 2 3 0 0 0 40\n4 5 6 0 0 0 20\n", "line 2: the run clock goes back"},
+                              {"# best run: site\n1 2 3 0 0 0 0\n", "line 1: not a best-run header"},
+                              {"\x89PNG not a record\n", "line 1: not a sample"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("Record_bad", c[0]);
+        EXPECT_EQ(review("Record_bad"), 1) << c[1];
+        EXPECT_NE(dir.read("err.txt").find(c[1]), std::string::npos) << dir.read("err.txt");
+        EXPECT_NE(dir.read("err.txt").find("no picture written"), std::string::npos);
+        EXPECT_EQ(read_text_file(dir.file("Record_bad.png")), "") << "no picture";
+    }
+}
+
+}  // namespace
