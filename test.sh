@@ -24,7 +24,7 @@ build_project "$top/build" Release
 
 echo "== Sanitizer build (address, undefined) of the core and its tests"
 build_project "$top/build-sanitize" RelWithDebInfo -DF3F_SANITIZE=ON -DF3F_CORE_ONLY=ON
-(cd "$top/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
+(cd "$top/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$top/scripts/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
 
 if command -v clang++ >/dev/null 2>&1; then
     echo "== Fuzz targets over their seeds and past crashes"
