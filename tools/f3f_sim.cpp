@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "aircraft/aircraft_file.h"
-#include "app/frame_end.h"
+#include "coach/frame_end.h"
 #include "app/headless.h"
 #include "coach/coach.h"
 #include "f3f/f3f_run.h"

@@ -10,7 +10,7 @@
 #include "input/controls.h"
 #include "platform/joystick_axis.h"
 #include "render/display.h"
-#include "render/menu.h"
+#include "app/menu.h"
 #include "settings/settings.h"
 
 void idle_callback() {

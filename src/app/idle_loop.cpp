@@ -75,7 +75,8 @@ int run_idle_frame(int now_ms) {
     update_thermals(simulated_ms);
     // 8. Wind at the aircraft and its gradient, held over this frame's steps.
     sample_wind();
-    // 9-10. Flight steps and the F3F texts.
+    // 9-10. The course check on the state the last frame left, the flight steps, the F3F texts.
+    update_f3f();
     run_flight_steps(step_count);
     update_f3f_texts();
     return step_count;

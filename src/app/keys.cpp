@@ -11,8 +11,6 @@
 #include "input/usb_input.h"
 #include "settings/settings.h"
 
-int window_width = 0;
-int window_height = 0;
 int simulation_paused = 0;
 bool (*review_run)() = nullptr;
 

@@ -2,8 +2,7 @@
 // (app/callbacks.cpp) add the toolkit's part.
 #pragma once
 
-extern int window_width;   // pixels, stored by the reshape callback
-extern int window_height;  // pixels
+#include "platform/window_size.h"
 
 enum KeyEffect { KEY_NOTHING, KEY_PROJECTION_CHANGED, KEY_QUIT };
 

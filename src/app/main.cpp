@@ -16,7 +16,7 @@
 #include "platform/joystick_axis.h"
 #include "platform/wave_input.h"
 #include "render/display.h"
-#include "render/menu.h"
+#include "app/menu.h"
 #include "review/run_review.h"
 #include "render/scene.h"
 #include "settings/settings.h"
@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
 
     init_scene();
     menu_init();
+    draw_over_frame = draw_menu;  // the menu over every frame, before it is shown
     menu_idle_function = idle_callback;
     review_run = [] { return review_stored_recording(); };
     init_thermals();

@@ -44,6 +44,7 @@ void reset_program_state() {
 
 void read_startup_files(int argc, char** argv) {
     read_config_file("f3f.cfg");
+    if (parallel_port_asked != 0) parallel_port_start(parallel_port_asked);
     const float dt = sim_settings.dt;
     if (!(dt > 0.0f) || !std::isfinite(dt)) {
         fatal_error("f3f.cfg: dt must be a positive flight-model step in seconds (it is %g).\n", dt);

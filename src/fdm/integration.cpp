@@ -3,7 +3,6 @@
 // position, with a priming pass that seeds the history at every flight start.
 #include <cmath>
 
-#include "f3f/f3f_run.h"
 #include "fdm/aerodynamics.h"
 #include "fdm/flight_model.h"
 #include "fdm/gear.h"
@@ -109,7 +108,6 @@ int copy_controls() {
 }
 
 int run_flight_steps(int step_count) {
-    update_f3f();
     copy_controls();
     if (!flight_unstable)
         for (int i = 0; i < step_count; ++i) flight_model_step(step_dt);

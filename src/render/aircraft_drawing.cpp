@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "aircraft/shape_blocks.h"
-#include "app/keys.h"
+#include "platform/window_size.h"
 #include "environment/thermals.h"
 #include "fdm/aerodynamics.h"
 #include "fdm/generic.h"

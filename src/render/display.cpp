@@ -4,17 +4,17 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
-#include "app/keys.h"
-#include "app/frame_end.h"
+#include "coach/frame_end.h"
 #include "fdm/generic.h"
 #include "render/aircraft_drawing.h"
 #include "render/scene.h"
 #include "render/sites.h"
 #include "render/text.h"
-#include "render/menu.h"
+#include "platform/window_size.h"
 #include "settings/settings.h"
 
 void (*show_frame)() = glutSwapBuffers;
+void (*draw_over_frame)() = nullptr;
 
 namespace {
 // The last usable viewing direction, kept for a frame in which the glider is at the eye.
@@ -120,7 +120,7 @@ void display_callback() {
     // 7-9. Texts over the scene, then show the frame.
     glPopMatrix();
     draw_frame_texts();
-    draw_menu();  // after the frame, over it
+    if (draw_over_frame) draw_over_frame();
     glFlush();
     show_frame();
 }

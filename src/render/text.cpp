@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/keys.h"
+#include "platform/window_size.h"
 #include "recording/recording.h"
 #include "coach/coach.h"
 #include "input/usb_calibration.h"

@@ -4,7 +4,6 @@
 #include <strings.h>
 #include <vector>
 
-#include "input/parallel_port.h"
 #include "util/fatal.h"
 #include "util/text_scanner.h"
 
@@ -12,9 +11,12 @@ SimSettings sim_settings;
 std::FILE* console_input = stdin;
 bool console_questions_allowed = true;
 
+int parallel_port_asked = 0;
+
 void reset_sim_settings() {
     sim_settings = SimSettings{};
     sim_settings.start_side = 1;
+    parallel_port_asked = 0;
 }
 
 namespace {
@@ -211,7 +213,7 @@ void read_value(TextScanner& in, const Key& key) {
             *key.int_field = code;
             if (key.int_field == &s.input_method && code >= INPUT_PARALLEL1 &&
                 code <= INPUT_PARALLEL3) {
-                parallel_port_start(code - INPUT_PARALLEL1 + 1);
+                parallel_port_asked = code - INPUT_PARALLEL1 + 1;
             }
         } else if (is_coach_or_usb_key(key.key)) {
             std::printf("f3f.cfg: %s does not take %s; it keeps its value.\n", key.key, word.c_str());

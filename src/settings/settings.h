@@ -86,6 +86,10 @@ extern SimSettings sim_settings;
 extern std::FILE* console_input;
 extern bool console_questions_allowed;
 
+// The parallel port (1-3) that an input_method line of the file asked for, 0 for none; the start-up
+// starts it once the file is read.
+extern int parallel_port_asked;
+
 // All fields back to their start values: zero, empty, start_side 1.
 void reset_sim_settings();
 

@@ -7,6 +7,7 @@
 #include "input/parallel_port.h"
 #include "input/simulated_box.h"
 #include "settings/settings.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -141,6 +142,31 @@ TEST(ParallelPort, ElevenValuesInACalibrationFrameAreAReadError) {
     const std::string output = capture_stdout([] { parallel_port_start(3); });
     EXPECT_EQ(parallel_status_port, 0x3F9);
     EXPECT_NE(output.find("RC Transmitter Interface Read Error.\n"), std::string::npos);
+}
+
+TEST(ParallelPort, TheSettingsFileAsksAndTheStartUpStartsThePortAfterReadingIt) {
+    box_with({{1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000}});
+    sim_settings.input_method = 0;
+    TempDir dir;
+    dir.write("f3f.cfg", "dt 0.01\ninput_method PARALLEL2\nlocation DAVIS\n");
+    // Reading the file only records which port is wanted: the box is not touched.
+    const std::string read = capture_stdout([] { read_config_file("f3f.cfg"); });
+    EXPECT_EQ(parallel_port_asked, 2);
+    EXPECT_EQ(simulated_box.status_reads, 0);
+    EXPECT_EQ(read.find("sync pulse"), std::string::npos);
+    // The start-up starts it right after the file, before the aircraft file is read.
+    reset_sim_settings();
+    std::string path = source_path("data/k2-f3f.air");
+    char program[] = "f3f";
+    char* argv[] = {program, &path[0]};
+    const std::string output = capture_stdout([&] { read_startup_files(2, argv); });
+    EXPECT_EQ(parallel_status_port, 0x279);
+    const size_t port = output.find("Received parallel interface sync pulse.\n");
+    const size_t file = output.find("Read in Aerolark configuration file sucessfully.\n");
+    const size_t aircraft = output.find("Read in airplane data file successfully.\n");
+    ASSERT_NE(port, std::string::npos) << output;
+    EXPECT_LT(file, port);
+    EXPECT_LT(port, aircraft);
 }
 
 }  // namespace

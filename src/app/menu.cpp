@@ -1,6 +1,6 @@
 // Sections: state and opening; the pages (Flying, Glider, Controls, View, Sound, Runs); the
 // buttons (Apply, Save, Close); event routing.
-#include "render/menu.h"
+#include "app/menu.h"
 
 #include <GL/freeglut.h>
 #include <dirent.h>

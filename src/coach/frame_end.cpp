@@ -1,4 +1,4 @@
-#include "app/frame_end.h"
+#include "coach/frame_end.h"
 
 #include "coach/coach.h"
 #include "recording/recording.h"
