@@ -11,6 +11,7 @@
 #include "environment/thermals.h"
 #include "environment/wind.h"
 #include "fdm/flight_model.h"
+#include "fdm/gear.h"
 #include "fdm/generic.h"
 #include "input/controls.h"
 #include "platform/random_source.h"
@@ -66,10 +67,10 @@ void in_flight() {
     pilot_controls.elevator = -0.02f;
 }
 
-// A long glide: still air over the flat field from 10 000 ft, so that the millions of steps of
-// the benchmark stay in the air.
-void BM_FlightModelStep(benchmark::State& state) {
-    quiet_start();
+// A long glide: still air over the flat field from 10 000 ft. Every 4096 steps the height is
+// looked at, and below 3 000 ft the glide starts again (outside the timing), so that every timed
+// step is a step in the air.
+void start_high_glide() {
     sim_settings.location = DAVIS;
     sim_settings.wind_velocity = 0.0f;
     aircraft_data.initial_altitude = 10000.0f;
@@ -77,12 +78,51 @@ void BM_FlightModelStep(benchmark::State& state) {
     reset_flight();
     for (int i = 0; i < 300; ++i) headless_frame(10);  // past the launch, hands off
     copy_controls();
+}
+
+void BM_FlightModelStep(benchmark::State& state) {
+    quiet_start();
+    start_high_glide();
+    long restarts = 0;
+    unsigned n = 0;
     for (auto _ : state) {
         flight_model_step(step_dt);
         benchmark::DoNotOptimize(generic_.v_local_v[0]);
+        if ((++n & 4095u) == 0 && generic_.field_position_v[2] < 3000.0) {
+            state.PauseTiming();
+            start_high_glide();
+            ++restarts;
+            state.ResumeTiming();
+        }
     }
+    state.counters["restarts"] = double(restarts);
 }
 BENCHMARK(BM_FlightModelStep);
+
+// At rest on its gear on the flat field in still air: every step runs the gear's contact forces.
+// The benchmark stops with an error if the glider leaves the ground.
+void BM_FlightModelStepOnTheGround(benchmark::State& state) {
+    quiet_start();
+    sim_settings.location = DAVIS;
+    sim_settings.wind_velocity = 0.0f;
+    aircraft_data.initial_altitude = 0.0f;
+    aircraft_data.initial_velocity = 0.0f;
+    reset_flight();
+    for (int i = 0; i < 300; ++i) headless_frame(10);  // settled on the gear
+    copy_controls();
+    const double ground = ground_height(generic_.site_position_v[0], generic_.site_position_v[1]);
+    if (generic_.site_position_v[2] - ground > 5.0) state.SkipWithError("the glider is not on the ground");
+    unsigned n = 0;
+    for (auto _ : state) {
+        flight_model_step(step_dt);
+        benchmark::DoNotOptimize(generic_.v_local_v[0]);
+        if ((++n & 4095u) == 0 && generic_.site_position_v[2] - ground > 5.0) {
+            state.SkipWithError("the glider left the ground");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FlightModelStepOnTheGround);
 
 // One idle call's simulation work for 10 ms of wall time: wind sampling, thermals, steps, F3F.
 void BM_IdleFrame10ms(benchmark::State& state) {
