@@ -85,4 +85,29 @@ TEST(IdleLoop, PausedTimeIsNotSimulated) {
     EXPECT_EQ(run_idle_frame(60520), 2);
 }
 
+// The gradient held over a frame's steps, against the sea cliff's slope lift worked by hand: in
+// the fade band (100 to 250 ft) the air rises at 0.4 v sin²(y + 40°) (1 - (z - 100) / 150), so
+// the down component changes both across the slope (y) and with height (z), and not along it.
+TEST(IdleLoop, WindGradientOfAKnownFieldInItsColumns) {
+    start_flight(0.01f);
+    sim_settings.location = CAPE_COD;
+    sim_settings.dynamic_soaring = 0;
+    const double v = sim_settings.wind_velocity, y = 10.0, z = 150.0;
+    generic_.field_position_v[0] = 0.0;
+    generic_.field_position_v[1] = y;
+    generic_.field_position_v[2] = z;
+    sample_wind();
+    const double deg = 3.141592653589793 / 180.0;
+    const double s = std::sin((y + 40.0) * deg), c = std::cos((y + 40.0) * deg);
+    const double fade = 1.0 - (z - 100.0) / 150.0;
+    const double d_down_dy = -0.4 * v * 2.0 * s * c * deg * fade;
+    const double d_down_dz = 0.4 * v * s * s / 150.0;
+    const double* g = generic_.wind_gradient_v;  // row k: d(north, east, down)[k] / d(x, y, z)
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(g[k], 0.0, 1e-4) << "the horizontal wind is even, entry " << k;
+    EXPECT_NEAR(g[6], 0.0, 1e-6) << "nothing changes along the slope";
+    EXPECT_NEAR(g[7], d_down_dy, 1e-3 * std::fabs(d_down_dy)) << "across the slope";
+    EXPECT_NEAR(g[8], d_down_dz, 1e-3 * std::fabs(d_down_dz)) << "with height";
+    EXPECT_GT(std::fabs(d_down_dy - d_down_dz), 0.05) << "the two columns differ";
+}
+
 }  // namespace

@@ -79,6 +79,24 @@ TEST_F(F3fRun, NoStartWithoutLeavingThroughTheStartBase) {
     EXPECT_EQ(run_armed, 0);
 }
 
+// Start side 1 is the left base (x > 164 ft is beyond it), 0 the right one (x < -164 ft).
+TEST_F(F3fRun, EitherStartSideArmsOutsideItsBaseAndStartsOnlyOnComingBackIn) {
+    for (int side : {1, 0}) {
+        begin(side);
+        const double out = side == 1 ? 1.0 : -1.0;  // the start base's side of the course
+        frame(200, -out * 200.0);                   // beyond the other base: nothing
+        EXPECT_EQ(run_armed, 0) << "side " << side;
+        frame(500, out * 200.0);
+        EXPECT_EQ(run_armed, 1) << "side " << side;
+        EXPECT_EQ(run_started, 0) << "side " << side << ": still outside";
+        frame(3000, out * 400.0);
+        EXPECT_EQ(run_started, 0) << "side " << side << ": further out";
+        frame(12000, out * 100.0);
+        EXPECT_EQ(run_started, 1) << "side " << side << ": back inside";
+        EXPECT_EQ(run_time_ms, 0) << "side " << side << ": the clock starts as it comes in";
+    }
+}
+
 TEST_F(F3fRun, LegsAlternateBetweenTheBasesForEitherStartSide) {
     for (int side : {1, 0}) {
         begin(side);

@@ -10,16 +10,24 @@
 namespace {
 
 // A pulse train: rising edges every `interval` samples (fractional), short high pulses, with
-// a long pause before each frame of `channels` intervals.
-std::vector<float> pulse_train(double interval, int channels, int frames, double pause = 400, double start = 30) {
-    std::vector<float> s(audio_block_samples, -8000.0f);
+// a long pause before each frame of `channels` intervals. The signal swings 8000 either side of
+// `offset`; one sample of each edge sits part way so that the straight line between two samples
+// crosses the middle exactly at the edge's time.
+std::vector<float> pulse_train(double interval, int channels, int frames, double pause = 400, double start = 30,
+                               double offset = 0.0) {
+    std::vector<float> s(audio_block_samples, float(offset - 8000.0));
     double t = start;
+    auto put = [&](int i, double v) {
+        if (i >= 0 && i < audio_block_samples) s[i] = float(offset + v);
+    };
     auto edge = [&](double at) {
-        for (int i = int(std::ceil(at)); i < int(std::ceil(at)) + 12 && i < audio_block_samples; ++i)
-            if (i >= 0) s[i] = 8000.0f;
-        // The sample before the crossing sits part way up so the crossing falls at `at`.
-        const int before = int(std::ceil(at)) - 1;
-        if (before >= 0 && before < audio_block_samples) s[before] = float(-8000.0 + 16000.0 * (1.0 - (std::ceil(at) - at)) * 0.0);
+        const int low = int(std::floor(at));  // the last sample before the crossing
+        const double p = at - low;            // where between low and low + 1 it falls
+        for (int i = low + 1; i < low + 13; ++i) put(i, 8000.0);
+        if (p < 0.5)
+            put(low, -8000.0 * p / (1.0 - p));  // from here up to +8000 crosses the middle at p
+        else
+            put(low + 1, 8000.0 / p - 8000.0);  // from -8000 up to here crosses it at p
     };
     for (int f = 0; f < frames && t < audio_block_samples; ++f) {
         t += pause;
@@ -37,13 +45,26 @@ TEST(AudioDecoder, IntervalsBecomeMillisecondsFromNeutral) {
         float values[channel_value_count] = {};
         const int count = decode_pulse_block(s.data(), audio_block_samples, values);
         EXPECT_EQ(count, 4) << c[0];
-        // Edges are placed on whole samples here, so a fractional interval reads within a sample.
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(values[i], c[1], 1000.0 / 44100.0) << c[0] << " channel " << i + 1;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(values[i], c[1], 1e-4) << c[0] << " channel " << i + 1;
     }
     std::vector<float> s = pulse_train(66.0, 4, 2);
     float values[channel_value_count] = {};
     decode_pulse_block(s.data(), audio_block_samples, values);
     EXPECT_NEAR(values[0], -0.003, 0.001);
+}
+
+// The threshold is the middle of the block's lowest and highest samples, wherever the signal sits:
+// a card with a DC offset either way still reads every channel, to a fraction of a sample.
+TEST(AudioDecoder, SignalOffsetFromZeroDecodesTheSameChannels) {
+    // Columns: offset of the signal, edge-to-edge interval (samples).
+    const double cases[][2] = {{-9000.0, 88.2}, {9000.0, 88.2}, {-9000.0, 57.37}, {2500.0, 71.61}};
+    for (const auto& c : cases) {
+        const std::vector<float> s = pulse_train(c[1], 4, 2, 400, 30.25, c[0]);
+        float values[channel_value_count] = {};
+        EXPECT_EQ(decode_pulse_block(s.data(), audio_block_samples, values), 4) << "offset " << c[0];
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(values[i], c[1] * 1000 / 44100 - 1.5, 1e-4) << "offset " << c[0] << " channel " << i + 1;
+    }
 }
 
 TEST(AudioDecoder, FractionalCrossingsMeasureBetweenSamples) {
