@@ -22,14 +22,6 @@ const float stall_marker_colour[4] = {1.0f, 0.05f, 0.05f, 1.0f};    // bright re
 const float thermal_marker_colour[4] = {1.0f, 0.85f, 0.0f, 1.0f};   // bright yellow
 const float thermal_marker_range = 2000.0f;  // ft from the site origin
 
-void glider_transform(double x, double y, double z, double psi, double theta, double phi) {
-    glTranslatef(float(x), float(y), float(z));
-    glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
-    glRotatef(float(psi * radians_to_degrees), 0.0f, -1.0f, 0.0f);
-    glRotatef(float(theta * radians_to_degrees), -1.0f, 0.0f, 0.0f);
-    glRotatef(float(phi * radians_to_degrees), 0.0f, 0.0f, 1.0f);
-}
-
 void block_transform(const float* translate, const float* rotate) {
     glTranslatef(translate[0], translate[1], translate[2]);
     glRotatef(rotate[0], 1.0f, 0.0f, 0.0f);
@@ -148,6 +140,14 @@ void draw_thermal_markers() {
 }
 
 }  // namespace
+
+void glider_transform(double x, double y, double z, double psi, double theta, double phi) {
+    glTranslatef(float(x), float(y), float(z));
+    glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+    glRotatef(float(psi * radians_to_degrees), 0.0f, -1.0f, 0.0f);
+    glRotatef(float(theta * radians_to_degrees), -1.0f, 0.0f, 0.0f);
+    glRotatef(float(phi * radians_to_degrees), 0.0f, 0.0f, 1.0f);
+}
 
 void draw_aircraft_at(double x, double y, double z, double psi, double theta, double phi) {
     const bool training = sim_settings.training_mode == 1;

@@ -6,6 +6,7 @@
 #include "common/test_support.h"
 #include "fdm/aerodynamics.h"
 #include "fdm/generic.h"
+#include "render/aircraft_drawing.h"
 #include "render/display.h"
 #include "render/render_support.h"
 #include "settings/settings.h"
@@ -82,6 +83,44 @@ TEST(AircraftDrawing, HeadingNorthTheNosePointsAlongPlusX) {
         for (int x = 0; x < w; ++x)
             if (red(f.at(x, y))) (x < w / 2 ? left : right) += 1;
     EXPECT_GT(left, 20);
+}
+
+// The drawn attitude against the flight model's axes, worked out here from heading, pitch and roll
+// (turned in that order): the nose along the body x axis, the left wing along -y, the shape's up
+// along -z, each taken from north-east-down into the scene's (north, up, east).
+TEST(AircraftDrawing, AttitudeOffNorthFollowsTheBodyAxes) {
+    const double d = 3.141592653589793 / 180.0;
+    // Columns: heading, pitch, roll (degrees).
+    const double cases[][3] = {{0, 0, 0}, {57, 21, 34}, {243, -12, -71}, {130, 63, 160}, {312, -40, 15}};
+    for (const auto& c : cases) {
+        const double cp = std::cos(c[0] * d), sp = std::sin(c[0] * d);
+        const double ct = std::cos(c[1] * d), st = std::sin(c[1] * d);
+        const double cf = std::cos(c[2] * d), sf = std::sin(c[2] * d);
+        const double x_ned[3] = {ct * cp, ct * sp, -st};
+        const double y_ned[3] = {sf * st * cp - cf * sp, sf * st * sp + cf * cp, sf * ct};
+        const double z_ned[3] = {cf * st * cp + sf * sp, cf * st * sp - sf * cp, cf * ct};
+        auto scene = [](const double v[3], double sign, double out[3]) {
+            out[0] = sign * v[0];   // north
+            out[1] = -sign * v[2];  // up
+            out[2] = sign * v[1];   // east
+        };
+        double expected[3][3];  // the images of the shape's x, y and z axes
+        scene(y_ned, -1.0, expected[0]);
+        scene(z_ned, -1.0, expected[1]);
+        scene(x_ned, 1.0, expected[2]);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glider_transform(0.0, 0.0, 0.0, c[0] * d, c[1] * d, c[2] * d);
+        float m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        glPopMatrix();
+        for (int axis = 0; axis < 3; ++axis)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(m[4 * axis + k], expected[axis][k], 1e-5)
+                    << "heading " << c[0] << " pitch " << c[1] << " roll " << c[2] << ": shape axis " << axis
+                    << ", scene component " << k;
+    }
 }
 
 TEST(AircraftDrawing, ShadowFallsOnThePlaneUnderTheGlider) {

@@ -102,7 +102,20 @@ TEST(Scenery, ReferenceViews) {
         draw_frame();
         const Frame f = draw_frame();
         f.save_ppm(v.name);
-        EXPECT_TRUE(bluish(f.at(test_window_width / 2, test_window_height - 5))) << v.name;
+        const int w = test_window_width, h = test_window_height;
+        EXPECT_TRUE(bluish(f.at(w / 2, h - 5))) << v.name << ": sky at the top";
+        // The glider the camera follows, in its warm colours, at the middle of the picture.
+        const int glider = f.count(w / 2 - 50, h / 2 - 50, 100, 100, [](const Rgb& c) { return c.r > c.b + 40; });
+        EXPECT_GT(glider, 30) << v.name << ": the glider at the centre";
+        // The ground at the foot of the picture: the sand of the slope, the grass of the field.
+        const Rgb foot = f.at(w / 2, 15);
+        EXPECT_FALSE(bluish(foot)) << v.name;
+        if (v.location == CAPE_COD)
+            EXPECT_GT(foot.r, foot.b + 20) << v.name << ": sand " << foot.r << " " << foot.g << " " << foot.b;
+        else
+            EXPECT_GT(foot.g, foot.b + 20) << v.name << ": grass " << foot.r << " " << foot.g << " " << foot.b;
+        // Out to sea the sea fills the middle of the right half; over the field, the sky does.
+        EXPECT_TRUE(bluish(f.at(w * 3 / 4, h / 2 - 60))) << v.name;
     }
 }
 
