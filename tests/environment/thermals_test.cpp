@@ -102,6 +102,23 @@ TEST(Thermals, FieldEdgeAndLifetimeRespawn) {
     }
 }
 
+// Over a few minutes of short lives and drift every thermal is respawned at least once; the grid
+// then still holds each thermal once, in its own cell, and nothing else.
+TEST(Thermals, RespawnedThermalsLeaveTheirOldCells) {
+    thermal_settings(1e-6f);
+    sim_settings.thermal_lifetime_mean = 20;
+    sim_settings.thermal_lifetime_sigma = 5;
+    init_thermals();
+    ASSERT_EQ(thermal_count, 163);
+    for (int frame = 0; frame < 600; ++frame) {
+        capture_stdout([] { update_thermals(100.0); });  // drifting into a taken cell is reported
+        if (frame % 100 != 99) continue;
+        ASSERT_EQ(grid_entries(), thermal_count) << "after " << (frame + 1) * 0.1 << " s";
+        for (const Thermal* t = thermal_list; t; t = t->next) ASSERT_EQ(thermal_grid[t->row][t->column], t);
+    }
+    for (const Thermal* t = thermal_list; t; t = t->next) EXPECT_LT(t->age, 60.0f) << "every one respawned";
+}
+
 TEST(Thermals, GaussRandomReturnsBothValuesOfAPair) {
     reset_all_state();
     // The first accepted pair of the random source, by the polar method.

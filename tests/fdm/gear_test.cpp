@@ -68,6 +68,28 @@ TEST(Gear, SideFrictionRisesOverItsBandThenSlides) {
     }
 }
 
+// Off north the wheel still points the way the glider heads: a slide along the heading meets the
+// rolling friction only, a slide to the glider's right the side friction only, pushing left.
+TEST(Gear, FrictionFollowsTheHeadingOffNorth) {
+    const double d = 3.141592653589793 / 180.0;
+    // Columns: heading (degrees), speed along the heading, speed to the right (ft/s), expected
+    // body x and y forces (lb) under the 10 lb of the spring.
+    const double cases[][5] = {{60, 0, 3, 0, -5.5}, {60, 2, 0, -0.1, 0}, {200, 2, 3, -0.1, -5.5},
+                               {310, -2, -0.55, 0.1, 4.0}, {135, 0.25, 3, -0.05, -5.5}};
+    for (const auto& c : cases) {
+        const double psi = c[0] * d, cp = std::cos(psi), sp = std::sin(psi);
+        contact(-0.1, c[1] * cp - c[2] * sp, c[1] * sp + c[2] * cp, 0);
+        double(*t)[3] = generic_.local_to_body_m;
+        t[0][0] = cp, t[0][1] = sp;  // body x: the heading
+        t[1][0] = -sp, t[1][1] = cp;  // body y: to the right of it
+        generic_.euler_angles_v[2] = psi;
+        gear_model();
+        EXPECT_NEAR(generic_.gear_force_v[0], c[3], 1e-4) << "heading " << c[0];
+        EXPECT_NEAR(generic_.gear_force_v[1], c[4], 1e-4) << "heading " << c[0];
+        EXPECT_NEAR(generic_.gear_force_v[2], -10.0, 1e-9) << "heading " << c[0];
+    }
+}
+
 TEST(Gear, BrakingBlendsRollingIntoBrakingFriction) {
     contact(-0.1, 2.0, 0, 0, 0.5);
     gear_model();
