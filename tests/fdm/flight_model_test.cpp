@@ -1,6 +1,7 @@
 // The flight start, the integrator, the auxiliary quantities, the equations of motion and the
 // aerodynamic and engine models.
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "aircraft/aircraft_file.h"
@@ -277,6 +278,49 @@ TEST(Aerodynamics, RightSectionStallRollsRightAndYawsRight) {
     EXPECT_EQ(wing_stalled, 1);
     EXPECT_GT(generic_.aero_moment_v[0], 0.0);  // right wing down
     EXPECT_GT(generic_.aero_moment_v[2], 0.0);  // nose right
+}
+
+// The wing feels its rotation relative to the air: a wind gradient whose body-axes matrix
+// M = T G Tᵀ has the one entry that the rate reads (M31 for roll, M32 for pitch, M23 for yaw)
+// gives the same forces and moments as the body rate it stands for, p = -M31, q = M32, r = -M23,
+// at an attitude off north with pitch and roll.
+TEST(Aerodynamics, WindGradientActsAsTheRelativeRate) {
+    const double d = 3.141592653589793 / 180.0;
+    const double cp = std::cos(47 * d), sp = std::sin(47 * d), ct = std::cos(12 * d), st = std::sin(12 * d);
+    const double cf = std::cos(-25 * d), sf = std::sin(-25 * d);
+    const double t[3][3] = {{ct * cp, ct * sp, -st},
+                            {sf * st * cp - cf * sp, sf * st * sp + cf * cp, sf * ct},
+                            {cf * st * cp + sf * sp, cf * st * sp - sf * cp, cf * ct}};
+    // Columns: body rate index, M entry (row, column), sign of the rate the entry stands for.
+    const int cases[][4] = {{0, 2, 0, -1}, {1, 2, 1, +1}, {2, 1, 2, -1}};
+    for (const auto& c : cases) {
+        load_shipped_glider();
+        const double rate = 0.4;  // rad/s
+        set_air_state(60.0, 0.05, 0.0);
+        std::memcpy(generic_.local_to_body_m, t, sizeof t);
+        generic_.omega_body_v[c[0]] = rate;
+        aerodynamic_model();
+        double by_rate[6];
+        for (int k = 0; k < 3; ++k) by_rate[k] = generic_.aero_force_v[k], by_rate[3 + k] = generic_.aero_moment_v[k];
+        // G = Tᵀ E T, with E zero but for the one entry: then T G Tᵀ = E.
+        double e[3][3] = {};
+        e[c[1]][c[2]] = c[3] * rate;
+        generic_.omega_body_v[c[0]] = 0.0;
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j) {
+                double sum = 0.0;
+                for (int a = 0; a < 3; ++a)
+                    for (int b = 0; b < 3; ++b) sum += t[a][k] * e[a][b] * t[b][j];
+                generic_.wind_gradient_v[3 * k + j] = sum;
+            }
+        aerodynamic_model();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(generic_.aero_force_v[k], by_rate[k], 1e-9 + 1e-9 * std::fabs(by_rate[k])) << "rate " << c[0];
+            EXPECT_NEAR(generic_.aero_moment_v[k], by_rate[3 + k], 1e-9 + 1e-9 * std::fabs(by_rate[3 + k]))
+                << "rate " << c[0] << " moment " << k;
+        }
+        EXPECT_GT(std::fabs(by_rate[3 + c[0]]), 0.5) << "the rate is damped: the case is not empty";
+    }
 }
 
 TEST(Aerodynamics, SectionExactlyAtALimitDoesNotStall) {
