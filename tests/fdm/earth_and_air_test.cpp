@@ -92,8 +92,13 @@ TEST(Atmosphere, DensitiesFallSmoothlyAndFollowTheSplineRule) {
 
 TEST(Atmosphere, LookupAtTheTellingAltitudes) {
     EXPECT_NEAR(density_at(0.0), 0.00237701, 1e-13);
-    // Between rows 0 and 1 the spline gives about 0.0023085 slug/ft³.
-    EXPECT_NEAR(density_at(1000.0), 0.0023085, 2e-7);
+    // Between rows 0 and 1 the spline follows the standard atmosphere's troposphere, worked from
+    // its own constants: ρ/ρ0 = (T/T0)^(g0/(R L) - 1), T = T0 - L h, T0 288.15 K, L 0.0065 K/m,
+    // g0 9.80665 m/s², R 287.05287 J/(kg K); 1000 ft = 304.8 m.
+    const double lapse = 0.0065, t0 = 288.15;
+    const double ratio = std::pow((t0 - lapse * 304.8) / t0, 9.80665 / (287.05287 * lapse) - 1.0);
+    EXPECT_NEAR(density_at(1000.0), 0.00237701 * ratio, 0.00237701 * ratio * 2e-4);
+    EXPECT_NEAR(ratio, 0.9711, 5e-5);  // as the standard atmosphere tables print it for 1000 ft
     EXPECT_NEAR(density_at(-500.0), 0.00237701, 1e-13);
     EXPECT_NEAR(density_at(240000.0), 1.0827e-07, 1e-15);
     EXPECT_NEAR(density_at(1e9), 1.0827e-07, 1e-15);

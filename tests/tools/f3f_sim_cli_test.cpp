@@ -213,12 +213,22 @@ TEST(FlightTool, TrainerIsSlowGentleAndForgiving) {
     EXPECT_LE(trim, 35.0);
 }
 
+// Root reads any file, so as root (how CI runs) the tool runs as the unprivileged user "nobody":
+// the folder is opened to it and the tool copied in, so that only the settings file is closed.
 TEST(FlightTool, NoPermissionToReadTheSettingsFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     TempDir dir;
     copy_shipped_files(dir);
     ASSERT_EQ(chmod("f3f.cfg", 0), 0);
-    EXPECT_EQ(run("--seconds 1"), 1);
+    std::string command = run_path("f3f-sim");
+    if (geteuid() == 0) {
+        dir.write("f3f-sim", read_text_file(run_path("f3f-sim")));
+        ASSERT_EQ(chmod("f3f-sim", 0755), 0);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        command = "setpriv --reuid=65534 --regid=65534 --clear-groups ./f3f-sim";
+    }
+    const int status = std::system((command + " --seconds 1 > out.txt 2> err.txt < /dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << dir.read("err.txt");
     EXPECT_EQ(dir.read("out.txt"), "Unable to open Aerolark-f3f configuration file f3f.cfg\n");
 }
 
