@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -156,12 +157,29 @@ TEST(FlightTool, WritesTheFlightLogLikeTheDisplayDoes) {
     std::string cfg = dir.read("f3f.cfg");
     cfg.replace(cfg.find("flight_record_mode FALSE"), 24, "flight_record_mode TRUE");
     dir.write("f3f.cfg", cfg);
-    ASSERT_EQ(run("--seconds 2"), 0) << dir.read("err.txt");
+    ASSERT_EQ(run("--seconds 2 --trace trace.csv"), 0) << dir.read("err.txt");
     const std::string log = dir.read("flight.txt");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 200);  // one line per 10 ms frame
     float h, v, d;
     EXPECT_EQ(std::sscanf(log.c_str(), "%f %f %f", &h, &v, &d), 3);
     EXPECT_NEAR(h, 110.0, 1.0);  // 10 ft above the hilltop at the start
+    // Each line is the frame's height, ground speed and track, as the trace has them.
+    std::istringstream lines(log), rows(dir.read("trace.csv"));
+    std::string line, row;
+    std::getline(rows, row);  // the header
+    int frames = 0;
+    while (std::getline(lines, line) && std::getline(rows, row)) {
+        double t, x, y, z, airspeed, alpha, beta, phi, theta, psi, ground_speed, track;
+        ASSERT_EQ(std::sscanf(row.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &t, &x, &y, &z, &airspeed,
+                              &alpha, &beta, &phi, &theta, &psi, &ground_speed, &track),
+                  12);
+        ASSERT_EQ(std::sscanf(line.c_str(), "%f %f %f", &h, &v, &d), 3) << line;
+        EXPECT_NEAR(h, z, 0.051) << "frame " << frames;
+        EXPECT_NEAR(v, ground_speed, 0.051) << "frame " << frames;
+        EXPECT_NEAR(d, track, 0.051) << "frame " << frames;
+        ++frames;
+    }
+    EXPECT_EQ(frames, 200);
 }
 
 // The flight test's report line of criterion `number`, without its leading blanks.
