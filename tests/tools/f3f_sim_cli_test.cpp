@@ -54,6 +54,31 @@ TEST(FlightTool, SameInputsGiveTheSameTraceBitForBit) {
     EXPECT_TRUE(first == dir.read("second.csv")) << "two runs of the same flight differ";
 }
 
+// The golden trace: the shipped files (thermals on), a fixed stick sequence, the rows of every
+// whole second as this build's model flew them (tests/tools/golden_trace.csv). Moving work between
+// the layers must leave them as they are, to the last printed digit; a change of the model that is
+// meant re-baselines the file and says by how much the rows moved.
+TEST(FlightTool, TheShippedFlightFollowsTheGoldenTrace) {
+    TempDir dir;
+    copy_shipped_files(dir);
+    dir.write("controls.csv", "t,elevator,aileron,rudder,throttle\n0,0,0,0,0\n2,-0.1,0.3,0,0\n4,0.05,-0.2,0.1,0\n7,0,0,0,0\n");
+    ASSERT_EQ(run("--seconds 20 --controls controls.csv --trace trace.csv"), 0) << dir.read("err.txt");
+    std::istringstream flown(dir.read("trace.csv")), golden(read_text_file(source_path("tests/tools/golden_trace.csv")));
+    std::string row, expected;
+    ASSERT_TRUE(std::getline(golden, expected));
+    ASSERT_TRUE(std::getline(flown, row));
+    EXPECT_EQ(row, expected) << "the header";
+    int compared = 0;
+    while (std::getline(flown, row)) {
+        const std::string t = row.substr(0, row.find(','));
+        if (t.size() < 4 || t.compare(t.size() - 4, 4, ".000") != 0) continue;
+        ASSERT_TRUE(std::getline(golden, expected)) << "more whole seconds flown than the golden trace holds";
+        EXPECT_EQ(row, expected);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 20);
+}
+
 TEST(FlightTool, BadOptionsEndWithAMessage) {
     TempDir dir;
     copy_shipped_files(dir);
