@@ -288,7 +288,6 @@ int main(int argc, char** argv) {
         // What the display does each frame besides drawing.
         double ghost[6];
         end_of_frame(frame * 0.001, ghost);
-        write_frame_log_line();
         if (trace) {
             const Generic& g = generic_;
             std::fprintf(trace, "%.3f,%.4f,%.4f,%.4f,%.4f,%.6f,%.6f,%.6f,%.6f,%.6f,%.4f,%.6f,%.6f,%.6f,%.6f,%d\n",

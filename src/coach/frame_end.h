@@ -1,5 +1,6 @@
 // What every displayed frame does besides drawing, shared by the display and f3f-sim so that
-// both walk the same path: the recording sample and the replay ghost, then the coach.
+// both walk the same path: the recording sample and the replay ghost, the coach, then the line of
+// the flight log (with flight_record_mode TRUE).
 #pragma once
 
 // frame_s: simulated seconds of this frame (the coach's sound file follows it). True when the

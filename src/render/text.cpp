@@ -144,5 +144,4 @@ void draw_frame_texts() {
     PlacedText texts[48];
     const int n = layout_frame_texts(texts, 48);
     for (int i = 0; i < n; ++i) draw_text_rgb(texts[i].x, texts[i].y, texts[i].text, texts[i].r, texts[i].g, texts[i].b);
-    write_frame_log_line();
 }
