@@ -26,15 +26,16 @@ void reset_idle_loop() {
 void sample_wind() {
     Generic& g = generic_;
     const double x = g.field_position_v[0], y = g.field_position_v[1], z = g.field_position_v[2];
-    double at_x[3], at_y[3], at_z[3];
-    wind_at(x + 0.1, y, z, &at_x[0], &at_x[1], &at_x[2]);
-    wind_at(x, y + 0.1, z, &at_y[0], &at_y[1], &at_y[2]);
-    wind_at(x, y, z + 0.1, &at_z[0], &at_z[1], &at_z[2]);
-    wind_at(x, y, z, &g.wind_local_v[0], &g.wind_local_v[1], &g.wind_local_v[2]);
+    // 0.1 ft along x, along y, up, then at the aircraft (the thermal window is gathered once for
+    // the points that share a cell).
+    const double points[4][3] = {{x + 0.1, y, z}, {x, y + 0.1, z}, {x, y, z + 0.1}, {x, y, z}};
+    double w[4][3];
+    wind_at_points(points, 4, w);
+    for (int k = 0; k < 3; ++k) g.wind_local_v[k] = w[3][k];
     for (int k = 0; k < 3; ++k) {
-        g.wind_gradient_v[3 * k + 0] = (at_x[k] - g.wind_local_v[k]) * 10.0;
-        g.wind_gradient_v[3 * k + 1] = (at_y[k] - g.wind_local_v[k]) * 10.0;
-        g.wind_gradient_v[3 * k + 2] = (at_z[k] - g.wind_local_v[k]) * 10.0;
+        g.wind_gradient_v[3 * k + 0] = (w[0][k] - g.wind_local_v[k]) * 10.0;
+        g.wind_gradient_v[3 * k + 1] = (w[1][k] - g.wind_local_v[k]) * 10.0;
+        g.wind_gradient_v[3 * k + 2] = (w[2][k] - g.wind_local_v[k]) * 10.0;
     }
 }
 

@@ -16,47 +16,60 @@ const double slope_degree = 0.01745327777777778;
 const float pi_f = 3.14159265f;
 }  // namespace
 
-void wind_at(double x, double y, double z, double* north, double* east, double* down) {
-    const SimSettings& s = sim_settings;
-    const float v_day = s.wind_velocity;
-    const float d = s.wind_direction;
+namespace {
 
-    // 1. Wind of the day.
-    const float nw = static_cast<float>(v_day * std::cos(d * degrees_to_radians));
-    float ew = static_cast<float>(v_day * std::sin(d * degrees_to_radians));
+// The thermals of the 11 × 11 window around one cell, in visiting order (row by row, column by
+// column), and the sink that balances their lifted flux over the window.
+struct WindowThermals {
+    bool served;  // inside the area the grid serves; outside it there are no thermal terms
+    int i, j;     // the centre cell
+    const Thermal* found[121];
+    int count;
+    float sink;
+};
 
-    float inflow_north = 0.0f, inflow_east = 0.0f;
-    double vertical = 0.0;
-
-    // 2. The 11 × 11 window of cells around the point; outside the area the grid serves there
-    // are no thermal terms.
+void cell_of(double x, double y, bool* served, int* i, int* j) {
     const double fi = (x + 6400.0) * 0.01;
     const double fj = (y + 6400.0) * 0.01;
-    const bool served = fi >= 6.0 && fi < 122.0 && fj >= 6.0 && fj < 122.0;
-    if (served) {
-        const int i = static_cast<int>(fi);
-        const int j = static_cast<int>(fj);
-        // 3-4. Covered area and lifted flux, then the sink that balances them. The thermals of
-        // the window are gathered in visiting order (row by row, column by column) on the way.
-        const Thermal* found[121];
-        int found_count = 0;
-        float area = 0.0f, flux = 0.0f;
-        for (int r = i - 5; r <= i + 5; ++r) {
-            Thermal* const* row = thermal_grid[r];
-            for (int c = j - 5; c <= j + 5; ++c) {
-                const Thermal* t = row[c];
-                if (!t || !(t->radius > 0.0f)) continue;  // a radius of 0 or less lifts nothing
-                found[found_count++] = t;
-                const float a = pi_f * t->radius * t->radius;
-                area += a;
-                flux += a * t->strength;
-            }
+    *served = fi >= 6.0 && fi < 122.0 && fj >= 6.0 && fj < 122.0;
+    *i = *served ? static_cast<int>(fi) : 0;
+    *j = *served ? static_cast<int>(fj) : 0;
+}
+
+// 3-4. Covered area and lifted flux, then the sink that balances them.
+void gather_window(WindowThermals& w) {
+    w.count = 0;
+    w.sink = 0.0f;
+    if (!w.served) return;
+    float area = 0.0f, flux = 0.0f;
+    for (int r = w.i - 5; r <= w.i + 5; ++r) {
+        Thermal* const* row = thermal_grid[r];
+        for (int c = w.j - 5; c <= w.j + 5; ++c) {
+            const Thermal* t = row[c];
+            if (!t || !(t->radius > 0.0f)) continue;  // a radius of 0 or less lifts nothing
+            w.found[w.count++] = t;
+            const float a = pi_f * t->radius * t->radius;
+            area += a;
+            flux += a * t->strength;
         }
-        const float sink = flux / (window_area - area);
+    }
+    w.sink = flux / (window_area - area);
+}
+
+// The wind at one point whose window has been gathered.
+void wind_in_window(const WindowThermals& win, double x, double y, double z, float nw, float ew_day,
+                    double* north, double* east, double* down) {
+    const SimSettings& s = sim_settings;
+    const float v_day = s.wind_velocity;
+    float ew = ew_day;
+    float inflow_north = 0.0f, inflow_east = 0.0f;
+    double vertical = 0.0;
+    if (win.served) {
+        const float sink = win.sink;
         // 5. Inflow and the vertical value of cores and rings.
         bool covered = false;
-        for (int k = 0; k < found_count; ++k) {
-            const Thermal* t = found[k];
+        for (int k = 0; k < win.count; ++k) {
+            const Thermal* t = win.found[k];
             const double dxt = t->x - x, dyt = t->y - y;  // from the point toward the centre
             const double dist = std::sqrt(dxt * dxt + dyt * dyt);
             if (z < inflow_ceiling && dist > 0.0) {  // at the centre itself the inflow is 0
@@ -107,4 +120,45 @@ void wind_at(double x, double y, double z, double* north, double* east, double* 
     *north = nw + inflow_north;
     *east = ew + inflow_east;
     *down = vertical;
+}
+
+// 1. Wind of the day.
+void wind_of_the_day(float* nw, float* ew) {
+    const float v_day = sim_settings.wind_velocity;
+    const float d = sim_settings.wind_direction;
+    *nw = static_cast<float>(v_day * std::cos(d * degrees_to_radians));
+    *ew = static_cast<float>(v_day * std::sin(d * degrees_to_radians));
+}
+
+}  // namespace
+
+void wind_at(double x, double y, double z, double* north, double* east, double* down) {
+    float nw, ew;
+    wind_of_the_day(&nw, &ew);
+    WindowThermals w;
+    cell_of(x, y, &w.served, &w.i, &w.j);
+    gather_window(w);
+    wind_in_window(w, x, y, z, nw, ew, north, east, down);
+}
+
+void wind_at_points(const double (*points)[3], int count, double (*winds)[3]) {
+    float nw, ew;
+    wind_of_the_day(&nw, &ew);
+    WindowThermals w;
+    w.served = false;
+    w.i = w.j = -1;
+    bool gathered = false;
+    for (int k = 0; k < count; ++k) {
+        bool served;
+        int i, j;
+        cell_of(points[k][0], points[k][1], &served, &i, &j);
+        if (!gathered || served != w.served || i != w.i || j != w.j) {
+            w.served = served;
+            w.i = i;
+            w.j = j;
+            gather_window(w);
+            gathered = true;
+        }
+        wind_in_window(w, points[k][0], points[k][1], points[k][2], nw, ew, &winds[k][0], &winds[k][1], &winds[k][2]);
+    }
 }

@@ -6,3 +6,8 @@
 // (x, y, z) in the field frame (ft). Results in local axes (ft/s): north, east, down (rising air
 // is negative).
 void wind_at(double x, double y, double z, double* north, double* east, double* down);
+
+// The wind at several points in one go (the idle call's four samples): a window of thermals
+// gathered for one point serves the next ones in the same cell, with the same results as
+// wind_at point by point.
+void wind_at_points(const double (*points)[3], int count, double (*winds)[3]);

@@ -139,4 +139,32 @@ TEST(Wind, OutsideTheServedAreaStillGivesTheWindAndTheSlopeTerms) {
     EXPECT_NEAR(far.down, -8.0, tolerance);
 }
 
+// The idle call's four samples in one go give exactly what wind_at gives point by point, also when
+// the points fall in different cells (one across a cell's edge, one outside the served area) and
+// the window must be gathered again.
+TEST(Wind, SeveralPointsInOneGoEqualWindAtPointByPoint) {
+    air(CAPE_COD, 0);
+    sim_settings.thermal_density = 1e-5f;
+    sim_settings.thermal_radius_mean = 60;
+    sim_settings.thermal_radius_sigma = 10;
+    sim_settings.thermal_strength_mean = 3;
+    sim_settings.thermal_strength_sigma = 1;
+    sim_settings.thermal_lifetime_mean = 300;
+    sim_settings.thermal_lifetime_sigma = 30;
+    capture_stdout([] { init_thermals(); });
+    ASSERT_GT(thermal_count, 1000);
+    const double points[][3] = {{99.95, 20.0, 150.0}, {100.05, 20.0, 150.0}, {100.05, 20.1, 30.0},
+                                {100.05, 20.1, 30.0}, {5850.0, 0.0, 300.0},  {-250.0, 199.97, 600.0},
+                                {-250.0, 200.07, 600.0}};
+    const int n = sizeof points / sizeof points[0];
+    double winds[n][3];
+    wind_at_points(points, n, winds);
+    for (int k = 0; k < n; ++k) {
+        const Wind w = at(points[k][0], points[k][1], points[k][2]);
+        EXPECT_EQ(winds[k][0], w.north) << "point " << k;
+        EXPECT_EQ(winds[k][1], w.east) << "point " << k;
+        EXPECT_EQ(winds[k][2], w.down) << "point " << k;
+    }
+}
+
 }  // namespace
