@@ -144,15 +144,7 @@ struct AutopilotRuns {
             best_penalties = penalty_count;
             best_time_ms = final_time_ms;
             best_count = record_count;
-            for (int i = 0; i < record_count; ++i) {
-                best.x[i] = recording_buffer.x[i];
-                best.height[i] = recording_buffer.height[i];
-                best.y[i] = recording_buffer.y[i];
-                best.psi[i] = recording_buffer.psi[i];
-                best.theta[i] = recording_buffer.theta[i];
-                best.phi[i] = recording_buffer.phi[i];
-                best.time_ms[i] = recording_buffer.time_ms[i];
-            }
+            copy_samples(recording_buffer, best, record_count);
         }
         if (++done >= wanted) return false;
         apply_key('R');  // the next run from the start

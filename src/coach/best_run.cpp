@@ -128,15 +128,7 @@ void load_best_run() {
     read.known = true;
     best_run = read;
     if (sim_settings.ghost != GHOST_BEST) return;
-    for (int i = 0; i < count; ++i) {
-        replay_buffer.x[i] = samples.x[i];
-        replay_buffer.height[i] = samples.height[i];
-        replay_buffer.y[i] = samples.y[i];
-        replay_buffer.psi[i] = samples.psi[i];
-        replay_buffer.theta[i] = samples.theta[i];
-        replay_buffer.phi[i] = samples.phi[i];
-        replay_buffer.time_ms[i] = samples.time_ms[i];
-    }
+    copy_samples(samples, replay_buffer, count);
     replay_count = count;
     replay_position = 0;
     if (replay_on == 0) toggle_replay();

@@ -94,15 +94,7 @@ void store_recording() {
     recording_file_name(name, sizeof name, record_count > 0 ? recording_buffer.time_ms[record_count - 1] : 0.0);
     const RecordingBuffer& r = recording_buffer;
     const bool written = write_record_file(name, r, record_count);
-    for (int i = 0; i < record_count; ++i) {
-        replay_buffer.x[i] = r.x[i];
-        replay_buffer.height[i] = r.height[i];
-        replay_buffer.y[i] = r.y[i];
-        replay_buffer.psi[i] = r.psi[i];
-        replay_buffer.theta[i] = r.theta[i];
-        replay_buffer.phi[i] = r.phi[i];
-        replay_buffer.time_ms[i] = r.time_ms[i];
-    }
+    copy_samples(r, replay_buffer, record_count);
     replay_count = record_count;
     if (written)
         std::snprintf(stored_file_label, sizeof stored_file_label, "Last stored file %s", name);
@@ -125,6 +117,18 @@ void toggle_replay() {
 void reset_recording_positions() {
     record_position = 0;
     replay_position = 0;
+}
+
+void copy_samples(const RecordingBuffer& from, RecordingBuffer& to, int count) {
+    for (int i = 0; i < count; ++i) {
+        to.x[i] = from.x[i];
+        to.height[i] = from.height[i];
+        to.y[i] = from.y[i];
+        to.psi[i] = from.psi[i];
+        to.theta[i] = from.theta[i];
+        to.phi[i] = from.phi[i];
+        to.time_ms[i] = from.time_ms[i];
+    }
 }
 
 void write_frame_log_line() {

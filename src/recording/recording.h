@@ -18,6 +18,9 @@ struct RecordingBuffer {
     double time_ms[recording_capacity];
 };
 
+// The first `count` samples of `from` into `to`.
+void copy_samples(const RecordingBuffer& from, RecordingBuffer& to, int count);
+
 extern RecordingBuffer recording_buffer;
 extern RecordingBuffer replay_buffer;
 extern int record_position;
