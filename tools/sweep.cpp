@@ -120,21 +120,21 @@ std::string base_name(const std::string& path) {
 
 }  // namespace
 
-int run_sweep(const char* self, const char* spec, const char* aircraft_arg, long runs, int jobs, const char* csv) {
-    const std::string text = spec;
+int run_sweep(const char* self, const char* sweep_arg, const char* aircraft_arg, long runs, int jobs, const char* csv) {
+    const std::string text = sweep_arg;
     const auto eq = text.find('=');
     double from = 0, to = 0, step = 0;
     char tail = 0;
     if (eq == std::string::npos || eq == 0 ||
         std::sscanf(text.c_str() + eq + 1, "%lf:%lf:%lf%c", &from, &to, &step, &tail) != 3 || !std::isfinite(from) ||
         !std::isfinite(to) || !std::isfinite(step) || !(step > 0.0) || to < from) {
-        std::fprintf(stderr, "f3f-sim: --sweep takes KEY=FROM:TO:STEP with FROM <= TO and STEP > 0 (it is %s)\n", spec);
+        std::fprintf(stderr, "f3f-sim: --sweep takes KEY=FROM:TO:STEP with FROM <= TO and STEP > 0 (it is %s)\n", sweep_arg);
         return 2;
     }
     const std::string key = text.substr(0, eq);
     const long count = std::lround(std::floor((to - from) / step + 1e-9)) + 1;
     if (count > most_values) {
-        std::fprintf(stderr, "f3f-sim: --sweep %s has %ld values; at most %d\n", spec, count, most_values);
+        std::fprintf(stderr, "f3f-sim: --sweep %s has %ld values; at most %d\n", sweep_arg, count, most_values);
         return 2;
     }
     const char* aircraft = aircraft_arg ? aircraft_arg : "k2-f3f.air";

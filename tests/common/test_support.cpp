@@ -49,6 +49,17 @@ std::string read_text_file(const std::string& path) {
     return s.str();
 }
 
+void set_thermal_field(float density) {
+    SimSettings& s = sim_settings;
+    s.thermal_density = density;
+    s.thermal_radius_mean = 60;
+    s.thermal_radius_sigma = 10;
+    s.thermal_strength_mean = 3;
+    s.thermal_strength_sigma = 1;
+    s.thermal_lifetime_mean = 300;
+    s.thermal_lifetime_sigma = 30;
+}
+
 void reset_all_state() {
     reset_program_state();
     console_input = stdin;

@@ -21,6 +21,10 @@ private:
 // Every global record back to its program-start state.
 void reset_all_state();
 
+// A field of thermals of the given density (per ft²): radius 60 ± 10 ft, strength 3 ± 1 ft/s,
+// lifetime 300 ± 30 s. Settings only; init_thermals() places them.
+void set_thermal_field(float density);
+
 // Runs fn with standard output captured and returns what it printed.
 template <typename F>
 std::string capture_stdout(F fn);

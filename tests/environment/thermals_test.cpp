@@ -11,16 +11,9 @@ namespace {
 
 void thermal_settings(float density) {
     reset_all_state();
-    SimSettings& s = sim_settings;
-    s.thermal_density = density;
-    s.thermal_radius_mean = 60;
-    s.thermal_radius_sigma = 10;
-    s.thermal_strength_mean = 3;
-    s.thermal_strength_sigma = 1;
-    s.thermal_lifetime_mean = 300;
-    s.thermal_lifetime_sigma = 30;
-    s.wind_velocity = 20;
-    s.wind_direction = 270;
+    set_thermal_field(density);
+    sim_settings.wind_velocity = 20;
+    sim_settings.wind_direction = 270;
 }
 
 int grid_entries() {

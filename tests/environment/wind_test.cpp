@@ -144,13 +144,7 @@ TEST(Wind, OutsideTheServedAreaStillGivesTheWindAndTheSlopeTerms) {
 // the window must be gathered again.
 TEST(Wind, SeveralPointsInOneGoEqualWindAtPointByPoint) {
     air(CAPE_COD, 0);
-    sim_settings.thermal_density = 1e-5f;
-    sim_settings.thermal_radius_mean = 60;
-    sim_settings.thermal_radius_sigma = 10;
-    sim_settings.thermal_strength_mean = 3;
-    sim_settings.thermal_strength_sigma = 1;
-    sim_settings.thermal_lifetime_mean = 300;
-    sim_settings.thermal_lifetime_sigma = 30;
+    set_thermal_field(1e-5f);
     capture_stdout([] { init_thermals(); });
     ASSERT_GT(thermal_count, 1000);
     const double points[][3] = {{99.95, 20.0, 150.0}, {100.05, 20.0, 150.0}, {100.05, 20.1, 30.0},

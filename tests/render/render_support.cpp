@@ -55,17 +55,22 @@ void prepare_scene() {
     run_idle_frame(platform_clock.elapsed_ms());
 }
 
+Frame read_back_buffer() {
+    glFinish();
+    Frame f;
+    f.pixels.resize(3 * std::size_t(test_window_width) * test_window_height);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, test_window_width, test_window_height, GL_RGB, GL_UNSIGNED_BYTE, f.pixels.data());
+    return f;
+}
+
 namespace {
 Frame* frame_being_read = nullptr;
 
 // Reads the finished frame from the back buffer, then swaps as the program does.
 void read_then_swap() {
-    glFinish();
-    Frame& f = *frame_being_read;
-    f.pixels.resize(3 * std::size_t(test_window_width) * test_window_height);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, test_window_width, test_window_height, GL_RGB, GL_UNSIGNED_BYTE, f.pixels.data());
+    *frame_being_read = read_back_buffer();
     glutSwapBuffers();
 }
 }  // namespace

@@ -30,5 +30,7 @@ struct Frame {
 // the shipped glider, the flight started, one idle call; then one frame is drawn and read.
 void prepare_scene();
 Frame draw_frame();
+// What has been drawn so far into the back buffer (after glFinish), without showing it.
+Frame read_back_buffer();
 
 bool is_white(const Rgb& c);

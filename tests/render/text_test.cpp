@@ -70,17 +70,8 @@ TEST(OnScreenText, TextsStayOverWhateverIsNearInTheDepthBuffer) {
     glDepthFunc(GL_LESS);
     draw_text(100, 300, "STATUS LINE OVER THE GLIDER");
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the frame's depth test is left as it was";
-    glFinish();
-    std::vector<unsigned char> pixels(3 * std::size_t(w) * h);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    int white = 0;
-    for (int y = 295; y < 320; ++y)
-        for (int x = 100; x < 500; ++x) {
-            const unsigned char* p = &pixels[3 * (std::size_t(y) * w + x)];
-            white += p[0] > 240 && p[1] > 240 && p[2] > 240;
-        }
+    const Frame f = read_back_buffer();
+    const int white = f.count(100, 295, 400, 25, [](const Rgb& c) { return c.r > 240 && c.g > 240 && c.b > 240; });
     EXPECT_GT(white, 200);
 }
 
@@ -134,14 +125,8 @@ TEST(OnScreenText, OutlinedTextReadsOnAWhiteCloud) {
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw_text(100, 300, "OUTLINED");
-    glFinish();
-    std::vector<unsigned char> pixels(3 * std::size_t(w) * h);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    int dark = 0;
-    for (int y = 295; y < 322; ++y)
-        for (int x = 95; x < 260; ++x) dark += pixels[3 * (std::size_t(y) * w + x)] < 40;
+    const Frame f = read_back_buffer();
+    const int dark = f.count(95, 295, 165, 27, [](const Rgb& c) { return c.r < 40; });
     EXPECT_GT(dark, 150) << "an outline around the glyphs";
     glClearColor(0, 0, 0, 1);
 }
