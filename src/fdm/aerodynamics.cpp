@@ -42,9 +42,10 @@ void aerodynamic_model() {
                 tg[ai][j] = t[ai][0] * grad[j] + t[ai][1] * grad[3 + j] + t[ai][2] * grad[6 + j];
         auto m = [&](int ai, int b) { return tg[ai][0] * t[b][0] + tg[ai][1] * t[b][1] + tg[ai][2] * t[b][2]; };
         const double p = g.omega_body_v[0], q = g.omega_body_v[1], r = g.omega_body_v[2];
-        p_hat = (p - m(2, 0)) * a.B_ref / (2.0 * v);
-        q_hat = (q + m(2, 1)) * a.C_ref / (2.0 * v);
-        r_hat = (r - m(1, 2)) * a.B_ref / (2.0 * v);
+        const double half_over_v = 0.5 / v;
+        p_hat = (p - m(2, 0)) * a.B_ref * half_over_v;
+        q_hat = (q + m(2, 1)) * a.C_ref * half_over_v;
+        r_hat = (r - m(1, 2)) * a.B_ref * half_over_v;
     }
 
     // 3-4. Section lift coefficients; the outer sections see the roll rate at eta_loc.
@@ -71,7 +72,8 @@ void aerodynamic_model() {
     // 7. Profile drag, scaled with speed above 0.1 ft/s.
     double cd_p = a.CD_prof + a.CD_CLsq * (cl - a.CL_CD0) * (cl - a.CL_CD0) + a.CD_AIsq * da * da +
                   a.CD_ELsq * de * de;
-    if (v > drag_scaling_speed) cd_p *= std::pow(v / a.U_ref, a.Uexp_CD);
+    // (A drag coefficient that does not change with speed, exponent 0, skips the power.)
+    if (v > drag_scaling_speed && a.Uexp_CD != 0.0) cd_p *= std::pow(v / a.U_ref, a.Uexp_CD);
 
     // 8. Lift coefficient of the forces.
     const double cl_f = (cl + a.CL_de * de + a.CL_q * q_hat) * cos_a;

@@ -6,6 +6,19 @@
 #include "fdm/generic.h"
 #include "fdm/geodesy.h"
 
+void compute_ground_track() {
+    Generic& g = generic_;
+    const double vn = g.v_local_v[0];
+    const double eg = g.v_local_ground_v[1];
+    g.ground_speed = std::sqrt(vn * vn + eg * eg);
+    if (vn == 0.0 && eg == 0.0) {
+        g.track_angle = 0.0;
+    } else {
+        g.track_angle = std::atan2(eg, vn);
+        if (g.track_angle < 0.0) g.track_angle += 2.0 * pi_value;
+    }
+}
+
 void compute_auxiliaries() {
     Generic& g = generic_;
     const double lat = g.geocentric_position_v[0];
@@ -41,26 +54,17 @@ void compute_auxiliaries() {
         g.sin_alpha = 0.0;
     } else {
         g.alpha = std::atan2(w, u);
-        g.cos_alpha = u / in_plane;
-        g.sin_alpha = w / in_plane;
+        const double inv_in_plane = 1.0 / in_plane;
+        g.cos_alpha = u * inv_in_plane;
+        g.sin_alpha = w * inv_in_plane;
     }
     if (g.airspeed == 0.0) {
         g.beta = 0.0;
         g.cos_beta = 1.0;
     } else {
-        g.beta = std::asin(clamp_unit(v / g.airspeed));
-        g.cos_beta = in_plane / g.airspeed;
-    }
-
-    // 9-10. Ground speed and track.
-    const double vn = g.v_local_v[0];
-    const double eg = g.v_local_ground_v[1];
-    g.ground_speed = std::sqrt(vn * vn + eg * eg);
-    if (vn == 0.0 && eg == 0.0) {
-        g.track_angle = 0.0;
-    } else {
-        g.track_angle = std::atan2(eg, vn);
-        if (g.track_angle < 0.0) g.track_angle += 2.0 * pi_value;
+        const double inv_airspeed = 1.0 / g.airspeed;
+        g.beta = std::asin(clamp_unit(v * inv_airspeed));
+        g.cos_beta = in_plane * inv_airspeed;
     }
 
     // 11-12. Gravity and air density.

@@ -29,14 +29,21 @@ bool flight_state_finite();
 // says so once and puts the last finite state back.
 void keep_or_restore_finite_state();
 
-// Per-frame entry: the F3F course logic, the control copy, then step_count steps. Returns 1.
+// Per-frame entry: the control copy, then step_count steps and the frame's angles. Returns 1.
 int run_flight_steps(int step_count);
+// The angles the frame's readers use (drawing, texts, flight log, recording, the autopilot):
+// Euler angles from the direction-cosine matrix, ground speed and track. The steps themselves
+// work from the matrix and the velocities, so these are worked out once per frame.
+void compute_frame_angles();
+// Ground speed and track angle (rad, [0, 2π), clockwise from north) from the velocities.
+void compute_ground_track();
 void flight_model_step(double dt);
 void integrate_state(double dt, int initialise);
 void call_force_models(double dt);
 int copy_controls();
 
-// Auxiliary quantities from the integrated state (air data, geodetic and field position).
+// Auxiliary quantities from the integrated state (air data, geodetic and field position); the
+// frame's angles are compute_frame_angles' work.
 void compute_auxiliaries();
 // Equations of motion: sums forces and moments, leaves v_dot_local_v and omega_dot_body_v.
 void compute_accelerations();

@@ -3,6 +3,7 @@
 // a wheel that points the way the aircraft heads.
 #include "fdm/gear.h"
 
+#include <array>
 #include <cmath>
 
 #include "aircraft/shape_blocks.h"
@@ -17,6 +18,8 @@ const double peak_side_friction = 0.8;
 const double sideways_dead_band = 0.1;   // ft/s
 const double sideways_speed_limit = 1.0; // ft/s
 const double friction_fade_speed = 0.5;  // ft/s: slip below which the sliding friction fades to 0
+// The side friction's rise over its band, per ft/s.
+const double side_friction_rise = peak_side_friction / (sideways_speed_limit - sideways_dead_band);
 
 void cross(const double* a, const double* b, double* out) {
     out[0] = a[1] * b[2] - a[2] * b[1];
@@ -76,19 +79,41 @@ void gear_model() {
     Generic& g = generic_;
     const LandingGear& gear = landing_gear;
     const double (*t)[3] = g.local_to_body_m;
-    for (int k = 0; k < 3; ++k) {
-        g.gear_force_v[k] = 0.0;
-        g.gear_moment_v[k] = 0.0;
-    }
+    // Forces and moments are summed in local axes and turned to body axes once: a rotation
+    // keeps cross products, T (a × b) = (T a) × (T b).
+    double force_local[3] = {0.0, 0.0, 0.0};
+    double moment_local[3] = {0.0, 0.0, 0.0};
+    double omega_local[3];
+    for (int j = 0; j < 3; ++j)
+        omega_local[j] = t[0][j] * g.omega_body_v[0] + t[1][j] * g.omega_body_v[1] + t[2][j] * g.omega_body_v[2];
     const bool profiled = sim_settings.location == CAPE_COD;
-    for (int i = 0; i < gear.gear_count; ++i) {
+    // The heading's cosine and sine from the direction-cosine matrix: its first row is
+    // (cos θ cos ψ, cos θ sin ψ, −sin θ). Nose straight up or down the heading reads as north.
+    const double horizontal = std::sqrt(t[0][0] * t[0][0] + t[0][1] * t[0][1]);
+    const double heading_cos = horizontal > 0.0 ? t[0][0] / horizontal : 1.0;
+    const double heading_sin = horizontal > 0.0 ? t[0][1] / horizontal : 0.0;
+    // The gear's columns, read once (the library calls in the loop would make the compiler
+    // read the vectors again for every point).
+    const std::array<double, 3>* locations = gear.locations.data();
+    const double* springiness = gear.springiness.data();
+    const double* damping = gear.damping.data();
+    const double* braking = gear.braking.data();
+    const double* steer_angle = gear.steer_angle.data();
+    const double cg[3] = {g.cg_offset_v[0], g.cg_offset_v[1], g.cg_offset_v[2]};
+    const double site_east = g.site_position_v[1], site_up = g.site_position_v[2];
+    const double v_ground[3] = {g.v_local_ground_v[0], g.v_local_ground_v[1], g.v_local_ground_v[2]};
+    double m[3][3];
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) m[a][b] = t[a][b];
+    const int count = gear.gear_count;
+    for (int i = 0; i < count; ++i) {
         // 1-3. Arm, its local offset and the point's position from the site origin.
         double r[3];
-        for (int k = 0; k < 3; ++k) r[k] = gear.locations[i][k] - g.cg_offset_v[k];
+        for (int k = 0; k < 3; ++k) r[k] = locations[i][k] - cg[k];
         double r_loc[3];
-        for (int j = 0; j < 3; ++j) r_loc[j] = t[0][j] * r[0] + t[1][j] * r[1] + t[2][j] * r[2];
-        const double east = g.site_position_v[1] + r_loc[1];
-        const double up = g.site_position_v[2] - r_loc[2];
+        for (int j = 0; j < 3; ++j) r_loc[j] = m[0][j] * r[0] + m[1][j] * r[1] + m[2][j] * r[2];
+        const double east = site_east + r_loc[1];
+        const double up = site_up - r_loc[2];
 
         // 6. A point above the ground adds no force and no moment, so the rest is skipped.
         Contact contact;
@@ -96,28 +121,33 @@ void gear_model() {
         const double* n = contact.n;
 
         // 4. Velocity of the point, local axes.
-        double wr[3];
-        cross(g.omega_body_v, r, wr);
         double v[3];
-        for (int j = 0; j < 3; ++j)
-            v[j] = t[0][j] * wr[0] + t[1][j] * wr[1] + t[2][j] * wr[2] + g.v_local_ground_v[j];
+        cross(omega_local, r_loc, v);
+        for (int j = 0; j < 3; ++j) v[j] += v_ground[j];
 
         // 7. Spring and damper along the ground's normal (straight up on level ground), pushing out.
-        const double push = gear.springiness[i] * contact.depth - gear.damping[i] * dot(v, n);
+        const double push = springiness[i] * contact.depth - damping[i] * dot(v, n);
 
         // 5. Along and across the wheel, in the ground's plane: the wheel points the way the
         // aircraft heads, tilted onto a sloping ground.
-        const double theta = g.euler_angles_v[2] + gear.steer_angle[i];
-        const double w[3] = {std::cos(theta), std::sin(theta), 0.0};
-        const double wn = dot(w, n);
-        double along[3] = {w[0] - wn * n[0], w[1] - wn * n[1], w[2] - wn * n[2]};
-        double length = std::sqrt(dot(along, along));
-        if (length < 1e-9) {  // heading straight into a vertical face: along it, northward
-            along[0] = 1.0;
-            along[1] = along[2] = 0.0;
-            length = 1.0;
+        double w[3] = {heading_cos, heading_sin, 0.0};
+        if (steer_angle[i] != 0.0) {
+            const double cs = std::cos(steer_angle[i]), ss = std::sin(steer_angle[i]);
+            w[0] = heading_cos * cs - heading_sin * ss;
+            w[1] = heading_sin * cs + heading_cos * ss;
         }
-        for (double& a : along) a /= length;
+        double along[3] = {w[0], w[1], w[2]};  // on level ground the wheel's own direction
+        if (n[2] != -1.0) {
+            const double wn = dot(w, n);
+            for (int j = 0; j < 3; ++j) along[j] = w[j] - wn * n[j];
+            double length = std::sqrt(dot(along, along));
+            if (length < 1e-9) {  // heading straight into a vertical face: along it, northward
+                along[0] = 1.0;
+                along[1] = along[2] = 0.0;
+                length = 1.0;
+            }
+            for (double& a : along) a /= length;
+        }
         double across[3];
         cross(along, n, across);
         const double v_along = dot(v, along);
@@ -125,7 +155,7 @@ void gear_model() {
 
         // 8-9. Friction opposing the slip. The sliding friction fades out below a small slip
         // speed, so that a glider at rest stays at rest instead of chattering between steps.
-        const double mu_along = rolling_friction + (braking_friction - rolling_friction) * gear.braking[i];
+        const double mu_along = rolling_friction + (braking_friction - rolling_friction) * braking[i];
         const double slip = std::fabs(v_along);
         const double fade = slip < friction_fade_speed ? slip / friction_fade_speed : 1.0;
         const double side = std::fabs(v_across);
@@ -133,23 +163,24 @@ void gear_model() {
         if (side < sideways_dead_band)
             mu_across = 0.0;
         else if (side < sideways_speed_limit)
-            mu_across = (side - sideways_dead_band) * peak_side_friction / (sideways_speed_limit - sideways_dead_band);
+            mu_across = (side - sideways_dead_band) * side_friction_rise;
         else
             mu_across = sliding_side_friction;
         const double f_along = (v_along < 0.0 ? 1.0 : -1.0) * mu_along * fade * push;
         const double f_across = (v_across < 0.0 ? 1.0 : -1.0) * mu_across * push;
 
-        // 10-11. Local force to body axes; sum forces and moments.
+        // 10-11. Sum forces and moments.
         double f_local[3];
         for (int j = 0; j < 3; ++j) f_local[j] = push * n[j] + f_along * along[j] + f_across * across[j];
-        double f_body[3];
-        for (int k = 0; k < 3; ++k)
-            f_body[k] = t[k][0] * f_local[0] + t[k][1] * f_local[1] + t[k][2] * f_local[2];
         double moment[3];
-        cross(r, f_body, moment);
-        for (int k = 0; k < 3; ++k) {
-            g.gear_force_v[k] += f_body[k];
-            g.gear_moment_v[k] += moment[k];
+        cross(r_loc, f_local, moment);
+        for (int j = 0; j < 3; ++j) {
+            force_local[j] += f_local[j];
+            moment_local[j] += moment[j];
         }
+    }
+    for (int k = 0; k < 3; ++k) {
+        g.gear_force_v[k] = t[k][0] * force_local[0] + t[k][1] * force_local[1] + t[k][2] * force_local[2];
+        g.gear_moment_v[k] = t[k][0] * moment_local[0] + t[k][1] * moment_local[1] + t[k][2] * moment_local[2];
     }
 }

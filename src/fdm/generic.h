@@ -25,19 +25,19 @@ struct Generic {
     double v_local_air_v[3];          // ft/s, local, relative to the air
     double v_body_air_v[3];           // ft/s, body u, v, w relative to the air
     double airspeed;                  // ft/s
-    double ground_speed;              // ft/s, horizontal over the ground
+    double ground_speed;              // ft/s, horizontal over the ground (once per frame)
     double omega_body_v[3];           // rad/s, body P, Q, R (inertial)
     double omega_transport_v[3];      // rad/s, local: turn of the local frame over the earth
     double omega_rel_local_v[3];      // rad/s, body: rates relative to the local frame
     double geocentric_dot_v[3];       // rad/s, rad/s, ft/s
     double geocentric_position_v[3];  // geocentric latitude (rad), inertial longitude (rad), radius (ft)
     double geodetic_position_v[3];    // geodetic latitude (rad), longitude (rad), altitude (ft)
-    double euler_angles_v[3];         // roll φ, pitch θ, heading ψ (rad)
+    double euler_angles_v[3];         // roll φ, pitch θ, heading ψ (rad), once per frame
     double local_to_body_m[3][3];     // body vector = local_to_body_m · local vector
     double gravity;                   // ft/s²
     double alpha, beta;               // rad
     double cos_alpha, sin_alpha, cos_beta;
-    double track_angle;               // rad, [0, 2π), clockwise from north
+    double track_angle;               // rad, [0, 2π), clockwise from north, once per frame
     double density_ratio;             // density / 0.002376888
     double density;                   // slug/ft³
     double sea_level_radius;          // ft

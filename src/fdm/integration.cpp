@@ -81,6 +81,7 @@ void prime_integrator() {
     call_force_models(0.0);
     compute_accelerations();
     compute_auxiliaries();
+    compute_frame_angles();  // the start heading read back in [0, 2π)
     s.initialised = 1;
 }
 
@@ -107,10 +108,17 @@ int copy_controls() {
     return 0;
 }
 
+void compute_frame_angles() {
+    euler_angles_from_matrix(generic_.local_to_body_m, generic_.euler_angles_v);
+    compute_ground_track();
+}
+
 int run_flight_steps(int step_count) {
     copy_controls();
-    if (!flight_unstable)
+    if (!flight_unstable && step_count > 0) {
         for (int i = 0; i < step_count; ++i) flight_model_step(step_dt);
+        compute_frame_angles();
+    }
     keep_or_restore_finite_state();
     return 1;
 }
@@ -148,7 +156,8 @@ void integrate_state(double dt, int initialise) {
     const LatitudeTrig& trig = latitude_trig(lat);
     const double cos_lat = trig.cos;
     const double tan_lat = trig.tan;
-    g.geocentric_dot_v[0] = g.v_local_v[0] / radius;
+    const double inv_radius = 1.0 / radius;
+    g.geocentric_dot_v[0] = g.v_local_v[0] * inv_radius;
     if (cos_lat != 0.0) g.geocentric_dot_v[1] = g.v_local_v[1] / (radius * cos_lat);
     g.geocentric_dot_v[2] = -g.v_local_v[2];
     // 3. Body rates, Adams-Bashforth.
@@ -157,9 +166,9 @@ void integrate_state(double dt, int initialise) {
         s.previous_omega_dot[k] = g.omega_dot_body_v[k];
     }
     // 4. Turn of the local frame over the curved earth.
-    g.omega_transport_v[0] = g.v_local_v[1] / radius;
-    g.omega_transport_v[1] = -g.v_local_v[0] / radius;
-    g.omega_transport_v[2] = -g.v_local_v[1] * tan_lat / radius;
+    g.omega_transport_v[0] = g.v_local_v[1] * inv_radius;
+    g.omega_transport_v[1] = -g.v_local_v[0] * inv_radius;
+    g.omega_transport_v[2] = -g.v_local_v[1] * tan_lat * inv_radius;
     // 5. Body rates relative to the local frame, with the previous step's matrix.
     for (int i = 0; i < 3; ++i) {
         double turn = 0.0;
@@ -181,18 +190,16 @@ void integrate_state(double dt, int initialise) {
         s.previous_quaternion_dot[i] = qdot[i];
     }
     // 8. Normalise.
-    const double norm = std::sqrt(s.e0 * s.e0 + s.e1 * s.e1 + s.e2 * s.e2 + s.e3 * s.e3);
-    for (double* q : e) *q /= norm;
+    const double inv_norm = 1.0 / std::sqrt(s.e0 * s.e0 + s.e1 * s.e1 + s.e2 * s.e2 + s.e3 * s.e3);
+    for (double* q : e) *q *= inv_norm;
     // 9. Direction-cosine matrix.
     double (*t)[3] = g.local_to_body_m;
     matrix_from_quaternion(s, t);
-    // 10. Euler angles; the heading is kept in [0, 2π).
-    euler_angles_from_matrix(t, g.euler_angles_v);
-    // 11. Geocentric position, trapezoidal rule.
+    // 10. Geocentric position, trapezoidal rule.
     for (int k = 0; k < 3; ++k) {
         g.geocentric_position_v[k] += h * (g.geocentric_dot_v[k] + s.previous_geocentric_dot[k]);
         s.previous_geocentric_dot[k] = g.geocentric_dot_v[k];
     }
-    // 12. The earth turns.
+    // 11. The earth turns.
     g.earth_position_angle += dt * earth_rotation_rate;
 }

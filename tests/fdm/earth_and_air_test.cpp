@@ -23,6 +23,39 @@ TEST(Geodesy, RoundTripKeepsLatitudeAndAltitude) {
     }
 }
 
+// The same closed form with the library's functions throughout.
+void geodetic_by_library(double lat_gc, double radius, double* lat, double* alt, double* slr) {
+    const double one_minus_e2 = 0.9933056133617186, e2 = 0.006694384925046841;
+    const double mu = std::atan(std::tan(lat_gc) / one_minus_e2);
+    const double s = std::sin(lat_gc);
+    const double r_alpha =
+        radius - polar_radius / std::sqrt(one_minus_e2 * (1.0 - s * s) + s * s);
+    *alt = r_alpha * std::cos(mu - lat_gc);
+    const double k = 1.0 - e2 * std::sin(mu) * std::sin(mu);
+    *lat = mu - std::atan2(r_alpha * std::sin(mu - lat_gc), 19213529.61808135 / std::pow(k, 1.5) + *alt);
+    const double ts = one_minus_e2 * std::tan(*lat);
+    *slr = std::sqrt(equatorial_radius_sq / (1.0 + 0.006739503480328812 * ts * ts / (1.0 + ts * ts)));
+}
+
+TEST(Geodesy, OverTheFieldWithinRoundingOfTheLibraryFunctions) {
+    // Across the field and beyond it, on both sides of the angle where the small-angle series
+    // hand over to the library (2^-10 rad), from below sea level to high above the slope.
+    for (double lat_gc : {0.0, 1e-9, -3e-6, 2.4e-4, -9.7e-4, 0.0009765625, -0.00098, 0.002, 0.3}) {
+        for (double alt : {-5.0, 0.0, 100.1, 3000.0}) {
+            const double radius = equatorial_radius * (1.0 - 0.0033 * lat_gc * lat_gc) + alt;
+            double lat, a, slr, lat_ref, a_ref, slr_ref;
+            geocentric_to_geodetic(lat_gc, radius, &lat, &a, &slr);
+            geodetic_by_library(lat_gc, radius, &lat_ref, &a_ref, &slr_ref);
+            EXPECT_NEAR(lat, lat_ref, 2e-15 * std::fabs(lat_ref)) << lat_gc << " " << alt;
+            EXPECT_NEAR(a, a_ref, 1e-8) << lat_gc << " " << alt;          // ft
+            EXPECT_NEAR(slr, slr_ref, 1e-8) << lat_gc << " " << alt;      // ft
+            const LatitudeTrig& trig = latitude_trig(lat_gc);
+            EXPECT_NEAR(trig.sin, std::sin(lat_gc), 2e-16 * std::fabs(lat_gc) + 1e-300);
+            EXPECT_NEAR(trig.cos, std::cos(lat_gc), 2.3e-16);
+        }
+    }
+}
+
 TEST(Geodesy, EquatorSeaLevelRadiusIsTheEquatorialRadius) {
     double sea_level_radius, lat_gc;
     geodetic_to_geocentric(0.0, 0.0, &sea_level_radius, &lat_gc);

@@ -177,6 +177,7 @@ TEST(Auxiliaries, ZeroSpeedGivesZeroAnglesAndTrackWraps) {
         generic_.v_local_v[0] = c[0];
         generic_.v_local_v[1] = surface + c[1];
         compute_auxiliaries();
+        compute_frame_angles();
         EXPECT_NEAR(generic_.track_angle, c[2], 1e-6);
         EXPECT_GE(generic_.track_angle, 0.0);
     }

@@ -82,7 +82,6 @@ TEST(Gear, FrictionFollowsTheHeadingOffNorth) {
         double(*t)[3] = generic_.local_to_body_m;
         t[0][0] = cp, t[0][1] = sp;  // body x: the heading
         t[1][0] = -sp, t[1][1] = cp;  // body y: to the right of it
-        generic_.euler_angles_v[2] = psi;
         gear_model();
         EXPECT_NEAR(generic_.gear_force_v[0], c[3], 1e-4) << "heading " << c[0];
         EXPECT_NEAR(generic_.gear_force_v[1], c[4], 1e-4) << "heading " << c[0];
