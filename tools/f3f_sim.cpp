@@ -8,6 +8,7 @@
 //   f3f-sim [aircraft-file] --sweep KEY=FROM:TO:STEP [--runs N] [--jobs N] [--csv FILE]
 //   f3f-sim --flight-test [aircraft-file]
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,9 @@
 #include "fdm/aerodynamics.h"
 #include "flight_test.h"
 #include "sweep.h"
+#ifdef F3F_SIM_REVIEW
 #include "review/run_review.h"
+#endif
 #include "app/keys.h"
 #include "fdm/generic.h"
 #include "input/controls.h"
@@ -165,10 +168,31 @@ struct AutopilotRuns {
 };
 RecordingBuffer AutopilotRuns::best;
 
+#ifndef F3F_SIM_REVIEW
+// The tool starts without the drawing library, which costs a few milliseconds at every start
+// (a sweep starts the tool once per run). A flight asked to end with a review is flown from the
+// start by its sibling f3f-sim-review, the same tool built with the review, beside it.
+int fly_with_review(char** argv) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) usage("--review cannot find its own program");
+    self[n] = '\0';
+    std::string sibling = self;
+    sibling = sibling.substr(0, sibling.rfind('/') + 1) + "f3f-sim-review";
+    execv(sibling.c_str(), argv);
+    std::fprintf(stderr, "f3f-sim: --review needs %s: %s\n", sibling.c_str(), std::strerror(errno));
+    return 2;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // every message reaches the console as it is printed
+#ifndef F3F_SIM_REVIEW
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--review") == 0) return fly_with_review(argv);
+#endif
     double seconds = 60.0;
     double frame_ms = 10.0;
     const char* controls_path = nullptr;
@@ -180,7 +204,7 @@ int main(int argc, char** argv) {
     const char* store_path = nullptr;
     const char* sweep_spec = nullptr;
     const char* csv_path = nullptr;
-    const char* review_path = nullptr;
+    [[maybe_unused]] const char* review_path = nullptr;  // the review build draws it
     long jobs = 0;
     std::vector<char*> positional = {argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -297,7 +321,9 @@ int main(int argc, char** argv) {
     close_flight_log();
     coach_stop();
     int status = 0;
+#ifdef F3F_SIM_REVIEW
     if (review_path && !review_stored_recording(review_path)) status = 1;
+#endif
     if (autopilot) status = flown.finish(store_path);
     std::fflush(stdout);
     return status;

@@ -1,6 +1,7 @@
 #include "environment/wind.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "environment/thermals.h"
 #include "fdm/generic.h"
@@ -24,6 +25,7 @@ struct WindowThermals {
     bool served;  // inside the area the grid serves; outside it there are no thermal terms
     int i, j;     // the centre cell
     const Thermal* found[121];
+    float x[121], y[121];  // their centres now
     int count;
     float sink;
 };
@@ -42,11 +44,25 @@ void gather_window(WindowThermals& w) {
     w.sink = 0.0f;
     if (!w.served) return;
     float area = 0.0f, flux = 0.0f;
+    // Only the occupied cells of each row are visited, by the row's bits, in column order.
+    const int first = w.j - 5;
     for (int r = w.i - 5; r <= w.i + 5; ++r) {
-        Thermal* const* row = thermal_grid[r];
-        for (int c = w.j - 5; c <= w.j + 5; ++c) {
-            const Thermal* t = row[c];
-            if (!t || !(t->radius > 0.0f)) continue;  // a radius of 0 or less lifts nothing
+        const std::uint64_t* words = thermal_grid_rows[r];
+        std::uint64_t bits;  // bit k: column first + k
+        if (first + 10 < 64)
+            bits = words[0] >> first;
+        else if (first >= 64)
+            bits = words[1] >> (first - 64);
+        else
+            bits = (words[0] >> first) | (words[1] << (64 - first));
+        bits &= 0x7FF;
+        Thermal* const* row = thermal_grid[r] + first;
+        while (bits) {
+            const Thermal* t = row[__builtin_ctzll(bits)];
+            bits &= bits - 1;
+            if (!(t->radius > 0.0f)) continue;  // a radius of 0 or less lifts nothing
+            w.x[w.count] = thermal_x(*t);
+            w.y[w.count] = thermal_y(*t);
             w.found[w.count++] = t;
             const float a = pi_f * t->radius * t->radius;
             area += a;
@@ -68,18 +84,20 @@ void wind_in_window(const WindowThermals& win, double x, double y, double z, flo
         const float sink = win.sink;
         // 5. Inflow and the vertical value of cores and rings.
         bool covered = false;
+        // The inflow fades out above the ground effect up to its ceiling.
+        const double fade = (z < ground_effect_height) ? 1.0 : (inflow_ceiling - z) / inflow_fade;
         for (int k = 0; k < win.count; ++k) {
             const Thermal* t = win.found[k];
-            const double dxt = t->x - x, dyt = t->y - y;  // from the point toward the centre
+            const double dxt = win.x[k] - x, dyt = win.y[k] - y;  // from the point toward the centre
             const double dist = std::sqrt(dxt * dxt + dyt * dyt);
             if (z < inflow_ceiling && dist > 0.0) {  // at the centre itself the inflow is 0
                 const float v_in = t->strength * t->radius * inflow_factor;
                 const double ratio = dist / t->radius;
                 const double w = (dist <= t->radius) ? ratio * v_in : v_in / (ratio * ratio);
-                const double f = (z < ground_effect_height) ? 1.0 : (inflow_ceiling - z) / inflow_fade;
                 // Toward the centre: cos and sin of its direction are dx / dist and dy / dist.
-                inflow_north += static_cast<float>(w * (dxt / dist) * f);
-                inflow_east += static_cast<float>(w * (dyt / dist) * f);
+                const double toward = w * fade / dist;
+                inflow_north += static_cast<float>(dxt * toward);
+                inflow_east += static_cast<float>(dyt * toward);
             }
             if (dist < t->radius) {
                 vertical = -t->strength;
@@ -122,12 +140,21 @@ void wind_in_window(const WindowThermals& win, double x, double y, double z, flo
     *down = vertical;
 }
 
-// 1. Wind of the day.
+// 1. Wind of the day, worked out again only when its settings change.
 void wind_of_the_day(float* nw, float* ew) {
+    static struct {
+        bool known;
+        float velocity, direction, north, east;
+    } day = {};
     const float v_day = sim_settings.wind_velocity;
     const float d = sim_settings.wind_direction;
-    *nw = static_cast<float>(v_day * std::cos(d * degrees_to_radians));
-    *ew = static_cast<float>(v_day * std::sin(d * degrees_to_radians));
+    if (!day.known || v_day != day.velocity || d != day.direction) {
+        day.north = static_cast<float>(v_day * std::cos(d * degrees_to_radians));
+        day.east = static_cast<float>(v_day * std::sin(d * degrees_to_radians));
+        day = {true, v_day, d, day.north, day.east};
+    }
+    *nw = day.north;
+    *ew = day.east;
 }
 
 }  // namespace

@@ -29,6 +29,39 @@ void ring_bell() {
 
 long long now_ms() { return utc_continuous_ms(platform_clock.utc_now()); }
 
+// The texts are composed every frame, so they are put together by hand rather than by
+// snprintf. Each returns the end of what it wrote (the string is kept terminated).
+char* append_text(char* p, const char* text) {
+    while (*text) *p++ = *text++;
+    *p = '\0';
+    return p;
+}
+
+char* append_int(char* p, int value) {
+    char digits[12];
+    int n = 0;
+    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) *p++ = '-';
+    while (n) *p++ = digits[--n];
+    *p = '\0';
+    return p;
+}
+
+// "S.HH": whole seconds and two digits of hundredths of a millisecond count of 0 or more.
+char* append_seconds(char* p, int ms) {
+    p = append_int(p, ms / 1000);
+    const int hundredths = ms % 1000 / 10;
+    *p++ = '.';
+    *p++ = char('0' + hundredths / 10);
+    *p++ = char('0' + hundredths % 10);
+    *p = '\0';
+    return p;
+}
+
 int ms_since_window_start() {
     return static_cast<int>(now_ms() - utc_continuous_ms(window_start_time));
 }
@@ -56,7 +89,10 @@ void append_score_line() {
 }  // namespace
 
 void format_run_time(char* out, int size, int ms) {
-    std::snprintf(out, static_cast<std::size_t>(size), "%d.%02d", ms / 1000, ms % 1000 / 10);
+    if (ms >= 0 && size >= 16)
+        append_seconds(out, ms);
+    else
+        std::snprintf(out, static_cast<std::size_t>(size), "%d.%02d", ms / 1000, ms % 1000 / 10);
 }
 
 void reset_f3f_state() {
@@ -183,20 +219,20 @@ void update_f3f_texts() {
         int r = ms_since_window_start() - start_window_ms;
         if (r > 0) r = 0;  // once the window is over the count-down stands at 0.00
         // The sign is written on its own so that the last second keeps it (-0.50).
-        std::snprintf(f3f_status_text, sizeof f3f_status_text, "%s%s%d.%02d s <<<",
-                      sim_settings.start_side == 1 ? ">>> Start on the left pylon, still "
-                                                   : ">>> Start on the right pylon, still ",
-                      r < 0 ? "-" : "", -r / 1000, -r % 1000 / 10);
+        char* p = append_text(f3f_status_text, sim_settings.start_side == 1 ? ">>> Start on the left pylon, still "
+                                                                           : ">>> Start on the right pylon, still ");
+        if (r < 0) p = append_text(p, "-");
+        append_text(append_seconds(p, -r), " s <<<");
     } else if (run_finished == 1) {
         char time[32];
         format_run_time(time, sizeof time, final_time_ms);
-        std::snprintf(f3f_status_text, sizeof f3f_status_text, "---  YOUR SCORE : %s s PENALTIES : %d ---",
-                      time, penalty_count);
-        std::snprintf(f3f_clock_text, sizeof f3f_clock_text, " [Time: %s]", time);
+        char* p = append_text(append_text(f3f_status_text, "---  YOUR SCORE : "), time);
+        append_text(append_int(append_text(p, " s PENALTIES : "), penalty_count), " ---");
+        append_text(append_text(append_text(f3f_clock_text, " [Time: "), time), "]");
     } else {
         clock_time_ms = static_cast<int>(now_ms() - run_start_ms);
         char time[32];
         format_run_time(time, sizeof time, clock_time_ms);
-        std::snprintf(f3f_clock_text, sizeof f3f_clock_text, " [Time: %s]", time);
+        append_text(append_text(append_text(f3f_clock_text, " [Time: "), time), "]");
     }
 }

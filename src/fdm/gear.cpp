@@ -28,9 +28,13 @@ void cross(const double* a, const double* b, double* out) {
 }
 }  // namespace
 
+namespace {
+const double highest_ground = 100.1;  // ft: the plateau above the sea cliff
+}
+
 double ground_height(double /*north*/, double east) {
-    if (east < 0.0) return 100.1;     // plateau at the top
-    if (east <= 100.0) return 100.1 - east;  // slope
+    if (east < 0.0) return highest_ground;     // plateau at the top
+    if (east <= 100.0) return highest_ground - east;  // slope
     if (east <= 150.0) return 0.0;    // beach (its seaward edge included)
     return -2.0;                      // sea
 }
@@ -111,9 +115,11 @@ void gear_model() {
         double r[3];
         for (int k = 0; k < 3; ++k) r[k] = locations[i][k] - cg[k];
         double r_loc[3];
-        for (int j = 0; j < 3; ++j) r_loc[j] = m[0][j] * r[0] + m[1][j] * r[1] + m[2][j] * r[2];
-        const double east = site_east + r_loc[1];
+        r_loc[2] = m[0][2] * r[0] + m[1][2] * r[1] + m[2][2] * r[2];
         const double up = site_up - r_loc[2];
+        if (!(up < (profiled ? highest_ground : 0.0))) continue;  // above any ground there is
+        for (int j = 0; j < 2; ++j) r_loc[j] = m[0][j] * r[0] + m[1][j] * r[1] + m[2][j] * r[2];
+        const double east = site_east + r_loc[1];
 
         // 6. A point above the ground adds no force and no moment, so the rest is skipped.
         Contact contact;
@@ -136,8 +142,12 @@ void gear_model() {
             w[0] = heading_cos * cs - heading_sin * ss;
             w[1] = heading_sin * cs + heading_cos * ss;
         }
-        double along[3] = {w[0], w[1], w[2]};  // on level ground the wheel's own direction
-        if (n[2] != -1.0) {
+        // On level ground (normal straight up) along is the wheel's own direction and across
+        // it points to its right; the terms with the zero components are left out.
+        const bool level = n[0] == 0.0 && n[1] == 0.0 && n[2] == -1.0;
+        double along[3] = {w[0], w[1], w[2]};
+        double across[3] = {-w[1], w[0], 0.0};
+        if (!level) {
             const double wn = dot(w, n);
             for (int j = 0; j < 3; ++j) along[j] = w[j] - wn * n[j];
             double length = std::sqrt(dot(along, along));
@@ -147,11 +157,10 @@ void gear_model() {
                 length = 1.0;
             }
             for (double& a : along) a /= length;
+            cross(along, n, across);
         }
-        double across[3];
-        cross(along, n, across);
-        const double v_along = dot(v, along);
-        const double v_across = dot(v, across);
+        const double v_along = level ? v[0] * along[0] + v[1] * along[1] : dot(v, along);
+        const double v_across = level ? v[0] * across[0] + v[1] * across[1] : dot(v, across);
 
         // 8-9. Friction opposing the slip. The sliding friction fades out below a small slip
         // speed, so that a glider at rest stays at rest instead of chattering between steps.
@@ -171,7 +180,13 @@ void gear_model() {
 
         // 10-11. Sum forces and moments.
         double f_local[3];
-        for (int j = 0; j < 3; ++j) f_local[j] = push * n[j] + f_along * along[j] + f_across * across[j];
+        if (level) {
+            f_local[0] = f_along * along[0] + f_across * across[0];
+            f_local[1] = f_along * along[1] + f_across * across[1];
+            f_local[2] = -push;
+        } else {
+            for (int j = 0; j < 3; ++j) f_local[j] = push * n[j] + f_along * along[j] + f_across * across[j];
+        }
         double moment[3];
         cross(r_loc, f_local, moment);
         for (int j = 0; j < 3; ++j) {

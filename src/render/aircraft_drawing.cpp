@@ -131,10 +131,11 @@ void draw_shape(bool with_materials) {
 void draw_thermal_markers() {
     const double height = generic_.field_position_v[2];
     for (const Thermal* t = thermal_list; t; t = t->next) {
-        if (!(std::fabs(t->x) < thermal_marker_range && std::fabs(t->y) < thermal_marker_range)) continue;
+        const float x = thermal_x(*t), y = thermal_y(*t);
+        if (!(std::fabs(x) < thermal_marker_range && std::fabs(y) < thermal_marker_range)) continue;
         glPushMatrix();
-        glTranslatef(t->x, float(height), t->y);
-        aid_sphere(thermal_marker_colour, visible_radius(1.0, t->x, height, t->y, aid_least_pixels));
+        glTranslatef(x, float(height), y);
+        aid_sphere(thermal_marker_colour, visible_radius(1.0, x, height, y, aid_least_pixels));
         glPopMatrix();
     }
 }

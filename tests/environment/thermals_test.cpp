@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "common/test_support.h"
@@ -23,6 +24,46 @@ int grid_entries() {
     return n;
 }
 
+void empty_grid() {
+    for (int r = 0; r < thermal_grid_size; ++r)
+        for (int c = 0; c < thermal_grid_size; ++c) set_thermal_cell(r, c, nullptr);
+}
+
+// The cell of a coordinate, worked out the way the grid does it.
+int cell_of(float coordinate) { return std::min(127, int((coordinate + 6400.0f) * 0.01f)); }
+
+// Every thermal where it belongs now: in the cell of its current centre, entered there (with the
+// row's bit), inside the field and not past its lifetime; nothing else in the grid.
+void expect_population_in_order(const char* when) {
+    int listed = 0;
+    for (const Thermal* t = thermal_list; t; t = t->next) {
+        ++listed;
+        const float x = thermal_x(*t), y = thermal_y(*t);
+        ASSERT_TRUE(x >= -6400.0f && x < 6400.0f && y >= -6400.0f && y < 6400.0f) << when;
+        // (A replacement drawn with a negative lifetime lives until the next frame.)
+        ASSERT_LE(thermal_age(*t), std::max(t->lifetime, 0.0f)) << when;
+        ASSERT_EQ(t->row, cell_of(x)) << when;
+        ASSERT_EQ(t->column, cell_of(y)) << when;
+        ASSERT_EQ(thermal_grid[t->row][t->column], t) << when;
+    }
+    ASSERT_EQ(grid_entries(), listed) << when;
+    for (int r = 0; r < thermal_grid_size; ++r)
+        for (int c = 0; c < thermal_grid_size; ++c)
+            ASSERT_EQ(((thermal_grid_rows[r][c >> 6] >> (c & 63)) & 1) == 1, thermal_grid[r][c] != nullptr) << when;
+}
+
+// A thermal made by hand at (x, y), entered in cell (row, column) and alone in the list.
+void hand_made(Thermal& t, float x, float y, float lifetime, int row, int column) {
+    t = Thermal{};
+    set_thermal_now(&t, x, y, 0.0f);
+    t.lifetime = lifetime;
+    t.radius = 10;
+    t.row = row;
+    t.column = column;
+    set_thermal_cell(row, column, &t);
+    thermal_list = &t;
+}
+
 TEST(Thermals, DensityZeroGivesNone) {
     thermal_settings(0.0f);
     init_thermals();
@@ -43,10 +84,10 @@ TEST(Thermals, PlacedApartInsideTheFieldWithTheirCells) {
         EXPECT_EQ(thermal_grid[t->row][t->column], t);
         EXPECT_GE(t->row, 1);
         EXPECT_LE(t->row, 126);
-        EXPECT_EQ(t->row, int((t->x + 6400) * 0.01f));
+        EXPECT_EQ(t->row, int((thermal_x(*t) + 6400) * 0.01f));
         EXPECT_NEAR(t->ring_width, t->radius * 0.2f, 1e-4);
-        EXPECT_GE(t->age, 0.0f);
-        EXPECT_LT(t->age, t->lifetime);
+        EXPECT_GE(thermal_age(*t), 0.0f);
+        EXPECT_LT(thermal_age(*t), t->lifetime);
     }
     EXPECT_EQ(listed, 163);
     EXPECT_EQ(grid_entries(), 163);
@@ -57,10 +98,10 @@ TEST(Thermals, DriftTogetherWithTheWind) {
     sim_settings.thermal_lifetime_mean = 1e6f;  // nobody ages out during the test
     init_thermals();
     const Thermal* t = thermal_list;
-    const float x0 = t->x, y0 = t->y;
+    const float x0 = thermal_x(*t), y0 = thermal_y(*t);
     update_thermals(1000.0);  // one second at 20 ft/s toward -y (direction 270)
-    EXPECT_NEAR(t->x, x0, 1e-3);
-    EXPECT_NEAR(t->y, y0 - 20.0f, 1e-3);
+    EXPECT_NEAR(thermal_x(*t), x0, 1e-3);
+    EXPECT_NEAR(thermal_y(*t), y0 - 20.0f, 1e-3);
     EXPECT_EQ(grid_entries(), thermal_count);
 }
 
@@ -68,25 +109,16 @@ TEST(Thermals, FieldEdgeAndLifetimeRespawn) {
     thermal_settings(0.0f);
     init_thermals();
     static Thermal t;
-    t = Thermal{};
-    t.lifetime = 100;
-    t.radius = 10;
-    thermal_list = &t;
     // Columns: x (ft), lifetime (s), expected respawned.
     const float cases[][3] = {{6400.0f, 100, 1}, {-6400.0f, 100, 0}, {0.0f, 0.0f, 1}, {0.0f, -5.0f, 1}};
     for (const auto& c : cases) {
-        for (auto& row : thermal_grid)
-            for (Thermal*& cell : row) cell = nullptr;
+        empty_grid();
         sim_settings.wind_velocity = 0;
-        t.x = c[0];
-        t.y = 0;
-        t.age = 0;
-        t.lifetime = c[1];
-        t.row = std::min(127, int((t.x + 6400) * 0.01f));  // x = 6400 drifted out of row 127
-        t.column = 64;
-        thermal_grid[t.row][t.column] = &t;
+        // x = 6400 has drifted out of row 127.
+        hand_made(t, c[0], 0, c[1], std::min(127, int((c[0] + 6400) * 0.01f)), 64);
+        rebuild_thermal_events();
         update_thermals(10.0);
-        const bool respawned = t.age == 0.0f;
+        const bool respawned = thermal_age(t) == 0.0f;
         EXPECT_EQ(respawned, c[2] == 1) << c[0] << " " << c[1];
         if (!respawned) {
             EXPECT_EQ(t.row, 0);  // x = -6400 is in the field, in row 0
@@ -109,7 +141,39 @@ TEST(Thermals, RespawnedThermalsLeaveTheirOldCells) {
         ASSERT_EQ(grid_entries(), thermal_count) << "after " << (frame + 1) * 0.1 << " s";
         for (const Thermal* t = thermal_list; t; t = t->next) ASSERT_EQ(thermal_grid[t->row][t->column], t);
     }
-    for (const Thermal* t = thermal_list; t; t = t->next) EXPECT_LT(t->age, 60.0f) << "every one respawned";
+    for (const Thermal* t = thermal_list; t; t = t->next) EXPECT_LT(thermal_age(*t), 60.0f) << "every one respawned";
+}
+
+// A frame looks only at the thermals whose event has come; after every frame of a dense field
+// drifting across cells (on a slant, so both indices turn) and replaced on short lives, through
+// a change of the wind, each thermal is still where a look at every thermal would put it.
+TEST(Thermals, EveryFrameEachThermalIsInTheCellOfItsCentre) {
+    thermal_settings(1e-5f);
+    sim_settings.thermal_lifetime_mean = 8;
+    sim_settings.thermal_lifetime_sigma = 3;
+    sim_settings.wind_velocity = 45;
+    sim_settings.wind_direction = 37;
+    capture_stdout([] { init_thermals(); });
+    ASSERT_GT(thermal_count, 1000);
+    const Thermal* watched = thermal_list;
+    for (int frame = 0; frame < 1500; ++frame) {
+        if (frame == 700) {
+            // The wind turns: each thermal goes on from where it is, with the new drift.
+            const float x = thermal_x(*watched), y = thermal_y(*watched), age = thermal_age(*watched);
+            sim_settings.wind_direction = 200;
+            sim_settings.wind_velocity = 15;
+            capture_stdout([] { update_thermals(10.0); });
+            if (thermal_age(*watched) > age) {  // not replaced in this frame
+                const double d = 200 * 3.141592653589793 / 180;
+                EXPECT_NEAR(thermal_x(*watched), x + 0.15 * std::cos(d), 1e-3);
+                EXPECT_NEAR(thermal_y(*watched), y + 0.15 * std::sin(d), 1e-3);
+            }
+        } else {
+            capture_stdout([frame] { update_thermals(frame % 7 == 0 ? 33.0 : 10.0); });
+        }
+        expect_population_in_order(("frame " + std::to_string(frame)).c_str());
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST(Thermals, GaussRandomReturnsBothValuesOfAPair) {
@@ -146,7 +210,8 @@ TEST(Thermals, TooDenseFieldSaysSoAndUsesTheCentreCell) {
     std::string output = capture_stdout([] { init_thermals(); });
     EXPECT_NE(output.find("Thermal density is set way too high!\n"), std::string::npos);
     int centred = 0;
-    for (const Thermal* t = thermal_list; t; t = t->next) centred += (t->row == 64 && t->column == 64 && t->x == 0.0f);
+    for (const Thermal* t = thermal_list; t; t = t->next)
+        centred += (t->row == 64 && t->column == 64 && thermal_x(*t) == 0.0f);
     EXPECT_GT(centred, 0);
 }
 
@@ -154,24 +219,20 @@ TEST(Thermals, MovingIntoAnOccupiedCellIsReported) {
     thermal_settings(0.0f);
     init_thermals();
     static Thermal a, b;
-    a = Thermal{};
-    b = Thermal{};
-    a.x = 49.0f;  b.x = 150.0f;
-    a.y = b.y = 0.0f;
-    a.lifetime = b.lifetime = 1000;
-    a.row = 64;  a.column = 64;
-    b.row = 65;  b.column = 64;
-    thermal_grid[64][64] = &a;
-    thermal_grid[65][64] = &b;
-    b.next = nullptr;
+    hand_made(b, 150.0f, 0.0f, 1000, 65, 64);
+    hand_made(a, 49.0f, 0.0f, 1000, 64, 64);
     a.next = &b;
     thermal_list = &a;
     sim_settings.wind_velocity = 60;
     sim_settings.wind_direction = 0;  // toward +x: a moves into b's cell
+    rebuild_thermal_events();
     const std::string output = capture_stdout([] { update_thermals(1000.0); });
     EXPECT_EQ(output.substr(0, 42), "Error: multiple thermals in one location!\n");
     EXPECT_EQ(a.row, 65);
     EXPECT_EQ(thermal_grid[64][64], nullptr);
+    // b moves on into the next cell and leaves a where it went.
+    EXPECT_EQ(b.row, 66);
+    EXPECT_EQ(thermal_grid[65][64], &a);
 }
 
 }  // namespace
@@ -182,16 +243,10 @@ TEST(Thermals, CentreJustInsideTheFieldEdgeStaysInTheGrid) {
     thermal_settings(0.0f);
     init_thermals();
     static Thermal t;
-    t = Thermal{};
-    t.x = 6399.9995f;  // (x + 6400) · 0.01 rounds up to 128 in single precision
-    t.y = 100.0f;
-    t.lifetime = 100;
-    t.radius = 10;
-    t.row = 126;
-    t.column = 65;
-    thermal_grid[126][65] = &t;
-    thermal_list = &t;
+    // (x + 6400) · 0.01 rounds up to 128 in single precision.
+    hand_made(t, 6399.9995f, 100.0f, 100, 126, 65);
     sim_settings.wind_velocity = 0;
+    rebuild_thermal_events();
     update_thermals(10.0);
     EXPECT_EQ(t.row, 127);
     EXPECT_EQ(thermal_grid[127][65], &t);

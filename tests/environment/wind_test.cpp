@@ -13,14 +13,13 @@ Thermal thermal_a, thermal_b;
 // A thermal entered by hand in the cell of its centre.
 Thermal* place(Thermal& t, float x, float y, float radius, float strength) {
     t = Thermal{};
-    t.x = x;
-    t.y = y;
+    set_thermal_now(&t, x, y, 0.0f);
     t.radius = radius;
     t.ring_width = radius * 0.2f;
     t.strength = strength;
     t.row = int((x + 6400) * 0.01f);
     t.column = int((y + 6400) * 0.01f);
-    thermal_grid[t.row][t.column] = &t;
+    set_thermal_cell(t.row, t.column, &t);
     return &t;
 }
 
@@ -88,6 +87,20 @@ TEST(Wind, ThermalsBeyondTheWindowHaveNoEffect) {
     const Wind w = at(1600, 1000, 300);
     EXPECT_NEAR(w.north, 0.0, tolerance);
     EXPECT_EQ(w.down, 0.0);
+}
+
+// A row's cells are found by two words of bits, columns 0-63 and 64-127: a window that ends
+// at either side of that line takes the thermals on its own side only.
+TEST(Wind, WindowEndsAtTheLineBetweenTheRowsTwoWords) {
+    const double a = 3.14159265 * 30 * 30;
+    const double sink = a * 4 / (1210000 - a);
+    // Columns: thermal's y (ft; -50 is column 63, 50 column 64), point's y, expected in its window.
+    const double cases[][3] = {{-50, 550, 0}, {50, 550, 1}, {-50, -550, 1}, {50, -550, 0}};
+    for (const auto& c : cases) {
+        air(DAVIS, 0);
+        place(thermal_a, 1000, float(c[0]), 30, 4);
+        EXPECT_NEAR(at(1000, c[1], 300).down, c[2] == 1 ? sink : 0.0, 1e-6) << c[0] << " " << c[1];
+    }
 }
 
 TEST(Wind, ZeroOrNegativeRadiusThermalAddsNothing) {

@@ -178,6 +178,20 @@ TEST_F(F3fRun, AlreadyBehindTheLineAtTheStartIsNotPenalised) {
     EXPECT_EQ(penalty_count, 1);
 }
 
+TEST(RunTime, SecondsAndHundredths) {
+    // Columns: ms, expected text.
+    const struct {
+        int ms;
+        const char* text;
+    } cases[] = {{0, "0.00"}, {9, "0.00"}, {10, "0.01"}, {999, "0.99"}, {1000, "1.00"},
+                 {35050, "35.05"}, {100070, "100.07"}, {2147483647, "2147483.64"}};
+    for (const auto& c : cases) {
+        char text[32];
+        format_run_time(text, sizeof text, c.ms);
+        EXPECT_STREQ(text, c.text) << c.ms;
+    }
+}
+
 TEST_F(F3fRun, CountDownTexts) {
     // Columns: ms since the reset, expected status text.
     const struct {
