@@ -21,14 +21,32 @@ namespace {
 // The records live for the whole run; a replaced thermal reuses its record.
 std::vector<Thermal> thermal_storage;
 
-// The event queue: a binary heap of the thermals, earliest event first, each entry with its
-// time beside it. Its room is taken when the population is made, so a frame allocates nothing.
-struct Event {
-    double when;  // s of the thermal clock: its life ends or it may leave its cell
+// Two kinds of event change a thermal. The end of its life: a binary heap on that time, one
+// entry per thermal whose place the record keeps, so that a replacement moves its entry.
+// Leaving its cell: every thermal drifts alike, so along each axis they leave their cells in
+// the same turn, one cell width of drift after another; a queue per axis in that order gives
+// the next to leave at its front, and the one that left goes to the back with its next crossing.
+// The room of all of them is taken when the population is made, so a frame allocates nothing.
+struct LifeEnd {
+    double when;  // s of the thermal clock
     Thermal* thermal;
 };
-std::vector<Event> event_heap;
+std::vector<LifeEnd> life_heap;
+
+// A ring of thermals in the order of their crossing along one axis.
+struct CrossingQueue {
+    std::vector<Thermal*> slots;
+    int head = 0, size = 0;
+    int capacity() const { return static_cast<int>(slots.size()); }
+    Thermal*& at(int i) {  // i < 2 capacity
+        const int slot = head + i;
+        return slots[slot < capacity() ? slot : slot - capacity()];
+    }
+};
+CrossingQueue crossing_queue[2];
+
 std::vector<Thermal*> due;  // a frame's thermals whose event has come
+unsigned due_stamp = 0;     // which frame marked a thermal due
 
 // The wind of the day the drift was worked out for.
 struct DriftWind {
@@ -37,6 +55,7 @@ struct DriftWind {
 };
 DriftWind drift_wind;
 double drift_time_per_ft[2];  // 1 / drift velocity (s/ft), 0 without drift
+bool drifting[2];             // along x, along y
 
 // A thermal is looked at a little before its event, so that the single-precision arithmetic of
 // its age and of its cell index (which may turn a few thousandths of a foot early) is never
@@ -66,64 +85,110 @@ void leave_cell(const Thermal* t) {
     if (thermal_grid[t->row][t->column] == t) set_thermal_cell(t->row, t->column, nullptr);
 }
 
-// When the thermal may next change: the end of its life, or the time its drift takes it to an
-// edge of its cell (the field's edge for the outer cells).
-double next_event_of(const Thermal& t) {
-    double next = t.born + double(t.lifetime) - life_margin;
-    const double p0[2] = {t.x0, t.y0};
-    const int index[2] = {t.row, t.column};
-    for (int k = 0; k < 2; ++k) {
-        const double v = thermal_drift_v[k];
-        if (v == 0.0) continue;
-        const double low = index[k] * double(thermal_cell_ft) - thermal_field_half_ft;
-        const double edge = v > 0.0 ? low + thermal_cell_ft - cell_margin : low + cell_margin;
-        const double crossing = t.t0 + (edge - p0[k]) * drift_time_per_ft[k];
-        if (crossing < next) next = crossing;
-    }
-    if (!(next > thermal_clock_s)) next = thermal_clock_s + recheck;
-    return next;
+bool axis_drifts(int k) { return drifting[k]; }
+
+// An event's time, or the next frame's look when it has already come.
+double not_before_next_look(double when) { return when > thermal_clock_s ? when : thermal_clock_s + recheck; }
+
+double life_end_of(const Thermal& t) { return not_before_next_look(t.born + double(t.lifetime) - life_margin); }
+
+// When the drift takes the thermal to the edge of its cell along axis k (the field's edge for
+// the outer cells).
+double crossing_of(const Thermal& t, int k) {
+    const double v = thermal_drift_v[k];
+    const double low = (k == 0 ? t.row : t.column) * double(thermal_cell_ft) - thermal_field_half_ft;
+    const double edge = v > 0.0 ? low + thermal_cell_ft - cell_margin : low + cell_margin;
+    return not_before_next_look(t.t0 + (edge - (k == 0 ? t.x0 : t.y0)) * drift_time_per_ft[k]);
 }
 
-void sift_up(int slot) {
-    const Event e = event_heap[slot];
+void life_put(int slot, const LifeEnd& e) {
+    life_heap[slot] = e;
+    e.thermal->life_slot = slot;
+}
+
+void life_sift_up(int slot) {
+    const LifeEnd e = life_heap[slot];
     while (slot > 0) {
         const int parent = (slot - 1) / 2;
-        if (!(e.when < event_heap[parent].when)) break;
-        event_heap[slot] = event_heap[parent];
+        if (!(e.when < life_heap[parent].when)) break;
+        life_put(slot, life_heap[parent]);
         slot = parent;
     }
-    event_heap[slot] = e;
+    life_put(slot, e);
 }
 
-void sift_down(int slot) {
-    const int n = static_cast<int>(event_heap.size());
-    const Event e = event_heap[slot];
+void life_sift_down(int slot) {
+    const int n = static_cast<int>(life_heap.size());
+    const LifeEnd e = life_heap[slot];
     for (;;) {
         int child = 2 * slot + 1;
         if (child >= n) break;
-        // The earlier child, chosen by arithmetic: which one it is cannot be guessed ahead.
-        child += int(child + 1 < n) & int(event_heap[child + 1 < n ? child + 1 : child].when < event_heap[child].when);
-        if (!(event_heap[child].when < e.when)) break;
-        event_heap[slot] = event_heap[child];
+        if (child + 1 < n && life_heap[child + 1].when < life_heap[child].when) ++child;
+        if (!(life_heap[child].when < e.when)) break;
+        life_put(slot, life_heap[child]);
         slot = child;
     }
-    event_heap[slot] = e;
+    life_put(slot, e);
 }
 
-void heap_push(Thermal* t, double when) {
-    event_heap.push_back({when, t});  // within the room taken when the population was made
-    sift_up(static_cast<int>(event_heap.size()) - 1);
+void life_push(Thermal* t) {
+    life_heap.push_back({life_end_of(*t), t});  // within the room taken when the population was made
+    life_sift_up(static_cast<int>(life_heap.size()) - 1);
 }
 
-Thermal* heap_pop() {
-    Thermal* top = event_heap.front().thermal;
-    const Event last = event_heap.back();
-    event_heap.pop_back();
-    if (!event_heap.empty()) {
-        event_heap[0] = last;
-        sift_down(0);
+Thermal* life_pop() {
+    Thermal* top = life_heap.front().thermal;
+    top->life_slot = -1;
+    const LifeEnd last = life_heap.back();
+    life_heap.pop_back();
+    if (!life_heap.empty()) {
+        life_put(0, last);
+        life_sift_down(0);
     }
     return top;
+}
+
+void life_moved(Thermal* t) {
+    life_heap[t->life_slot].when = life_end_of(*t);
+    life_sift_up(t->life_slot);
+    life_sift_down(t->life_slot);
+}
+
+// Enters a thermal in the queue of axis k at the place of its crossing: at the back for one
+// that has just left its cell (the turn comes round to it last), at the front for one to look
+// at again next frame, in between only for a replacement.
+void crossing_enter(Thermal* t, int k) {
+    CrossingQueue& q = crossing_queue[k];
+    const double when = t->crossing[k] = crossing_of(*t, k);
+    t->queued[k] = true;
+    if (q.size == 0 || when >= q.at(q.size - 1)->crossing[k]) {
+        q.at(q.size++) = t;
+        return;
+    }
+    if (when <= q.at(0)->crossing[k]) {
+        q.head = (q.head + q.capacity() - 1) % q.capacity();
+        q.slots[q.head] = t;
+        ++q.size;
+        return;
+    }
+    int low = 0, high = q.size - 1;  // the first later crossing is in (low, high]
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        if (q.at(middle)->crossing[k] > when) high = middle; else low = middle;
+    }
+    for (int i = q.size; i > high; --i) q.at(i) = q.at(i - 1);
+    q.at(high) = t;
+    ++q.size;
+}
+
+void crossing_leave(Thermal* t, int k) {
+    CrossingQueue& q = crossing_queue[k];
+    int i = 0;
+    while (i < q.size && q.at(i) != t) ++i;
+    if (i == q.size) return;
+    for (; i + 1 < q.size; ++i) q.at(i) = q.at(i + 1);
+    --q.size;
+    t->queued[k] = false;
 }
 
 void set_drift_from_settings() {
@@ -131,7 +196,10 @@ void set_drift_from_settings() {
     const double delta = s.wind_direction * degrees_to_radians;
     thermal_drift_v[0] = std::cos(delta) * s.wind_velocity;
     thermal_drift_v[1] = std::sin(delta) * s.wind_velocity;
-    for (int k = 0; k < 2; ++k) drift_time_per_ft[k] = thermal_drift_v[k] != 0.0 ? 1.0 / thermal_drift_v[k] : 0.0;
+    for (int k = 0; k < 2; ++k) {
+        drifting[k] = thermal_drift_v[k] != 0.0 && std::isfinite(thermal_drift_v[k]);
+        drift_time_per_ft[k] = drifting[k] ? 1.0 / thermal_drift_v[k] : 0.0;
+    }
     drift_wind = {true, s.wind_velocity, s.wind_direction};
 }
 
@@ -168,16 +236,24 @@ void set_thermal_now(Thermal* t, float x, float y, float age) {
 
 void rebuild_thermal_events() {
     set_drift_from_settings();
-    event_heap.clear();
+    int count = 0;
+    for (Thermal* t = thermal_list; t; t = t->next) ++count;
+    life_heap.clear();
+    life_heap.reserve(static_cast<std::size_t>(count));
+    due.clear();
+    due.reserve(static_cast<std::size_t>(count));
+    for (CrossingQueue& q : crossing_queue) {
+        q.slots.assign(static_cast<std::size_t>(count), nullptr);
+        q.head = q.size = 0;
+    }
+    // Every thermal is looked at in the next update, which then enters it in the queues.
     int rank = 0;
-    for (Thermal* t = thermal_list; t; t = t->next) ++rank;
-    event_heap.reserve(static_cast<std::size_t>(rank));
-    due.reserve(static_cast<std::size_t>(rank));
-    // Every thermal is looked at in the next update, which then orders them by their events.
-    rank = 0;
     for (Thermal* t = thermal_list; t; t = t->next) {
         t->rank = rank++;
-        heap_push(t, thermal_clock_s + recheck);
+        t->queued[0] = t->queued[1] = false;
+        t->due_frame = 0;
+        life_heap.push_back({thermal_clock_s + recheck, t});
+        t->life_slot = static_cast<int>(life_heap.size()) - 1;
     }
 }
 
@@ -186,13 +262,19 @@ void reset_thermals() {
         for (Thermal*& cell : row) cell = nullptr;
     for (auto& words : thermal_grid_rows) words[0] = words[1] = 0;
     thermal_storage.clear();
-    event_heap.clear();
+    life_heap.clear();
+    for (CrossingQueue& q : crossing_queue) {
+        q.slots.clear();
+        q.head = q.size = 0;
+    }
     due.clear();
+    due_stamp = 0;
     thermal_list = nullptr;
     thermal_count = 0;
     thermal_clock_s = 0.0;
     thermal_drift_v[0] = thermal_drift_v[1] = 0.0;
     drift_time_per_ft[0] = drift_time_per_ft[1] = 0.0;
+    drifting[0] = drifting[1] = false;
     drift_wind = DriftWind{};
     gauss_state = GaussState{};
 }
@@ -306,29 +388,31 @@ void respawn_thermal(Thermal* t) {
     t->lifetime = static_cast<float>(gauss_random() * s.thermal_lifetime_sigma + s.thermal_lifetime_mean);
 }
 
-// Looks at a thermal whose event has come: replaced when old or out of the field, moved to its
-// new cell when it left its own. Returns the time of its next event.
-double look_at(Thermal* t) {
+// Looks at a thermal whose event has come: replaced when old or out of the field (true), else
+// moved to its new cell when it left its own.
+bool look_at(Thermal* t) {
     const float x = thermal_x(*t), y = thermal_y(*t);
     if (thermal_age(*t) > t->lifetime || !(x >= -6400.0f && x < 6400.0f) || !(y >= -6400.0f && y < 6400.0f)) {
         leave_cell(t);
         respawn_thermal(t);
-    } else {
-        const int row = grid_index(x);
-        const int column = grid_index(y);
-        if (row != t->row || column != t->column) {
-            if (thermal_grid[row][column]) std::printf("Error: multiple thermals in one location!\n");
-            leave_cell(t);
-            set_thermal_cell(row, column, t);
-            t->row = row;
-            t->column = column;
-        }
+        return true;
     }
-    return next_event_of(*t);
+    const int row = grid_index(x);
+    const int column = grid_index(y);
+    if (row != t->row || column != t->column) {
+        if (thermal_grid[row][column]) std::printf("Error: multiple thermals in one location!\n");
+        leave_cell(t);
+        set_thermal_cell(row, column, t);
+        t->row = row;
+        t->column = column;
+    }
+    return false;
 }
 
-bool is_due(int slot) {
-    return slot < static_cast<int>(event_heap.size()) && event_heap[slot].when <= thermal_clock_s;
+void mark_due(Thermal* t) {
+    if (t->due_frame == due_stamp) return;
+    t->due_frame = due_stamp;
+    due.push_back(t);
 }
 
 }  // namespace
@@ -336,18 +420,35 @@ bool is_due(int slot) {
 void update_thermals(double elapsed_ms) {
     follow_the_wind();
     thermal_clock_s += elapsed_ms * 0.001;
-    if (!is_due(0)) return;
-    // Most frames have at most one thermal due: the earliest, with neither of its children in
-    // the queue due too. It is looked at and goes down the queue to its new place.
-    if (!is_due(1) && !is_due(2)) {
-        event_heap[0].when = look_at(event_heap[0].thermal);
-        sift_down(0);
-        return;
-    }
-    // Several: looked at in the order of the list (a replacement draws random numbers and looks
-    // for a free cell, so the order is part of the population's future).
+    ++due_stamp;
     due.clear();
-    while (is_due(0)) due.push_back(heap_pop());
-    std::sort(due.begin(), due.end(), [](const Thermal* a, const Thermal* b) { return a->rank < b->rank; });
-    for (Thermal* t : due) heap_push(t, look_at(t));
+    while (!life_heap.empty() && life_heap.front().when <= thermal_clock_s) mark_due(life_pop());
+    for (int k = 0; k < 2; ++k) {
+        if (!axis_drifts(k)) continue;
+        CrossingQueue& q = crossing_queue[k];
+        while (q.size > 0 && q.at(0)->crossing[k] <= thermal_clock_s) {
+            Thermal* t = q.at(0);
+            if (++q.head == q.capacity()) q.head = 0;
+            --q.size;
+            t->queued[k] = false;
+            mark_due(t);
+        }
+    }
+    if (due.empty()) return;
+    // In the order of the list: a replacement draws random numbers and looks for a free cell,
+    // so the order is part of the population's future.
+    if (due.size() > 1)
+        std::sort(due.begin(), due.end(), [](const Thermal* a, const Thermal* b) { return a->rank < b->rank; });
+    for (Thermal* t : due) {
+        const bool replaced = look_at(t);
+        if (t->life_slot < 0)
+            life_push(t);
+        else if (replaced)
+            life_moved(t);
+        for (int k = 0; k < 2; ++k) {
+            if (!axis_drifts(k)) continue;
+            if (t->queued[k] && replaced) crossing_leave(t, k);
+            if (!t->queued[k]) crossing_enter(t, k);
+        }
+    }
 }

@@ -5,7 +5,7 @@
 // Every thermal drifts with the same wind, so its centre is a straight line in time: it is kept
 // as a position at a reference time of the thermal clock and worked out when it is read. A
 // frame touches only the thermals whose next event (the end of their life, or leaving their
-// grid cell) has come, taken from a priority queue ordered by that time.
+// grid cell) has come, taken from queues ordered by that time.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,11 @@ struct Thermal {
     float lifetime;    // age at which it is replaced (s)
     int row, column;   // grid cell it is entered in
     int rank;          // its place in thermal_list (0 first)
+    // Its place in the event queues (see thermals.cpp).
+    int life_slot;
+    double crossing[2];
+    bool queued[2];
+    unsigned due_frame;
     Thermal* next;     // next of thermal_list
 };
 

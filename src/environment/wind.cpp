@@ -24,8 +24,14 @@ namespace {
 struct WindowThermals {
     bool served;  // inside the area the grid serves; outside it there are no thermal terms
     int i, j;     // the centre cell
-    const Thermal* found[121];
-    float x[121], y[121];  // their centres now
+    struct Found {  // the terms of a thermal that every point of the frame uses
+        float x, y;     // centre now (ft)
+        double radius, inv_radius;
+        float strength;
+        float v_in;        // inflow speed at the edge of the core (ft/s)
+        float ring_outer;  // radius of the ring's outer edge (ft)
+        float ring_width;
+    } found[121];
     int count;
     float sink;
 };
@@ -61,9 +67,15 @@ void gather_window(WindowThermals& w) {
             const Thermal* t = row[__builtin_ctzll(bits)];
             bits &= bits - 1;
             if (!(t->radius > 0.0f)) continue;  // a radius of 0 or less lifts nothing
-            w.x[w.count] = thermal_x(*t);
-            w.y[w.count] = thermal_y(*t);
-            w.found[w.count++] = t;
+            WindowThermals::Found& f = w.found[w.count++];
+            f.x = thermal_x(*t);
+            f.y = thermal_y(*t);
+            f.radius = t->radius;
+            f.inv_radius = 1.0 / t->radius;
+            f.strength = t->strength;
+            f.v_in = t->strength * t->radius * inflow_factor;
+            f.ring_outer = t->radius + t->ring_width;
+            f.ring_width = t->ring_width;
             const float a = pi_f * t->radius * t->radius;
             area += a;
             flux += a * t->strength;
@@ -87,23 +99,24 @@ void wind_in_window(const WindowThermals& win, double x, double y, double z, flo
         // The inflow fades out above the ground effect up to its ceiling.
         const double fade = (z < ground_effect_height) ? 1.0 : (inflow_ceiling - z) / inflow_fade;
         for (int k = 0; k < win.count; ++k) {
-            const Thermal* t = win.found[k];
-            const double dxt = win.x[k] - x, dyt = win.y[k] - y;  // from the point toward the centre
+            const WindowThermals::Found& t = win.found[k];
+            const double dxt = t.x - x, dyt = t.y - y;  // from the point toward the centre
             const double dist = std::sqrt(dxt * dxt + dyt * dyt);
             if (z < inflow_ceiling && dist > 0.0) {  // at the centre itself the inflow is 0
-                const float v_in = t->strength * t->radius * inflow_factor;
-                const double ratio = dist / t->radius;
-                const double w = (dist <= t->radius) ? ratio * v_in : v_in / (ratio * ratio);
+                // Rising with the distance in the core, falling with its square outside it.
+                const double per_dist = 1.0 / dist;
+                const double w = (dist <= t.radius) ? dist * t.inv_radius * t.v_in
+                                                    : t.v_in * (t.radius * t.radius) * (per_dist * per_dist);
                 // Toward the centre: cos and sin of its direction are dx / dist and dy / dist.
-                const double toward = w * fade / dist;
+                const double toward = w * fade * per_dist;
                 inflow_north += static_cast<float>(dxt * toward);
                 inflow_east += static_cast<float>(dyt * toward);
             }
-            if (dist < t->radius) {
-                vertical = -t->strength;
+            if (dist < t.radius) {
+                vertical = -t.strength;
                 covered = true;
-            } else if (dist < t->radius + t->ring_width) {
-                vertical = -t->strength + (dist - t->radius) / t->ring_width * (sink + t->strength);
+            } else if (dist < t.ring_outer) {
+                vertical = -t.strength + (dist - t.radius) / t.ring_width * (sink + t.strength);
                 covered = true;
             }
         }
