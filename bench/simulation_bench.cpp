@@ -1,8 +1,10 @@
 // Benchmarks of the simulation's per-step and per-frame work and of the file readers.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +20,10 @@
 #include "settings/settings.h"
 
 namespace {
+
+// The least of the repetitions: on a shared machine the other statistics carry the
+// interruptions, the least is the cost of the work itself.
+double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 void start(double thermal_density);
 
@@ -97,7 +103,7 @@ void BM_FlightModelStep(benchmark::State& state) {
     }
     state.counters["restarts"] = double(restarts);
 }
-BENCHMARK(BM_FlightModelStep);
+BENCHMARK(BM_FlightModelStep)->ComputeStatistics("min", least);
 
 // At rest on its gear on the flat field in still air: every step runs the gear's contact forces.
 // The benchmark stops with an error if the glider leaves the ground.
@@ -122,18 +128,35 @@ void BM_FlightModelStepOnTheGround(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_FlightModelStepOnTheGround);
+BENCHMARK(BM_FlightModelStepOnTheGround)->ComputeStatistics("min", least);
 
 // One idle call's simulation work for 10 ms of wall time: wind sampling, thermals, steps, F3F.
+// The timed frames are the 3 s to 33 s of one flight over the slope: after 3000 of them the
+// flight starts again outside the timing (the same thermals, the same flight), so every run
+// measures the same frames whatever its length.
 void BM_IdleFrame10ms(benchmark::State& state) {
-    quiet_start(state.range(0) * 1e-7);
+    const double density = state.range(0) * 1e-7;
+    quiet_start(density);
     quietly(in_flight);
+    long restarts = 0;
+    int n = 0;
     quietly([&] {  // a dense field reports thermals that drift into taken cells
-        for (auto _ : state) benchmark::DoNotOptimize(headless_frame(10));
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(headless_frame(10));
+            if (++n == 3000) {
+                state.PauseTiming();
+                start(density);
+                in_flight();
+                n = 0;
+                ++restarts;
+                state.ResumeTiming();
+            }
+        }
     });
     state.counters["thermals"] = thermal_count;
+    state.counters["restarts"] = double(restarts);
 }
-BENCHMARK(BM_IdleFrame10ms)->Arg(10)->Arg(100)->ArgName("density_1e-7");
+BENCHMARK(BM_IdleFrame10ms)->Arg(10)->Arg(100)->ArgName("density_1e-7")->ComputeStatistics("min", least);
 
 void BM_WindAt(benchmark::State& state) {
     quiet_start(state.range(0) * 1e-7);
@@ -146,7 +169,7 @@ void BM_WindAt(benchmark::State& state) {
     }
     state.counters["thermals"] = thermal_count;
 }
-BENCHMARK(BM_WindAt)->Arg(10)->Arg(100)->ArgName("density_1e-7");
+BENCHMARK(BM_WindAt)->Arg(10)->Arg(100)->ArgName("density_1e-7")->ComputeStatistics("min", least);
 
 void BM_UpdateThermals(benchmark::State& state) {
     quiet_start(state.range(0) * 1e-7);
@@ -155,7 +178,7 @@ void BM_UpdateThermals(benchmark::State& state) {
     });
     state.counters["thermals"] = thermal_count;
 }
-BENCHMARK(BM_UpdateThermals)->Arg(10)->Arg(100)->ArgName("density_1e-7");
+BENCHMARK(BM_UpdateThermals)->Arg(10)->Arg(100)->ArgName("density_1e-7")->ComputeStatistics("min", least);
 
 void BM_ReadSettingsFile(benchmark::State& state) {
     quiet_start();
@@ -165,7 +188,7 @@ void BM_ReadSettingsFile(benchmark::State& state) {
         quietly([] { read_config_file("f3f.cfg"); });
     }
 }
-BENCHMARK(BM_ReadSettingsFile);
+BENCHMARK(BM_ReadSettingsFile)->ComputeStatistics("min", least);
 
 void BM_ReadAircraftFile(benchmark::State& state) {
     quiet_start();
@@ -174,7 +197,7 @@ void BM_ReadAircraftFile(benchmark::State& state) {
         quietly([] { benchmark::DoNotOptimize(read_airplane_file("k2-f3f.air")); });
     }
 }
-BENCHMARK(BM_ReadAircraftFile);
+BENCHMARK(BM_ReadAircraftFile)->ComputeStatistics("min", least);
 
 }  // namespace
 

@@ -18,6 +18,29 @@ const double drag_scaling_speed = 0.1;  // ft/s
 const float throttle_threshold = 0.2f;
 }  // namespace
 
+namespace {
+
+// The aircraft's own ratios of the force models, kept for the last aircraft values (they change
+// only when another aircraft is read).
+struct AircraftRatios {
+    double cl_0, cl_r, cn_p, s_ref, span_eff, b_ref;
+    double cl_r_per_cl_0, cn_p_per_cl_0, induced;  // induced: S / (π e b²)
+};
+
+const AircraftRatios& aircraft_ratios(const AircraftData& a) {
+    static AircraftRatios r = {};
+    static bool known = false;
+    if (!known || a.CL_0 != r.cl_0 || a.Cl_r != r.cl_r || a.Cn_p != r.cn_p || a.S_ref != r.s_ref ||
+        a.span_eff != r.span_eff || a.B_ref != r.b_ref) {
+        known = true;
+        r = {a.CL_0, a.Cl_r, a.Cn_p, a.S_ref, a.span_eff, a.B_ref, a.Cl_r / a.CL_0, a.Cn_p / a.CL_0,
+             a.S_ref / (pi_approx * a.span_eff * a.B_ref * a.B_ref)};
+    }
+    return r;
+}
+
+}  // namespace
+
 void aerodynamic_model() {
     const Generic& g = generic_;
     const AircraftData& a = aircraft_data;
@@ -85,13 +108,13 @@ void aerodynamic_model() {
     const double cn_stall = cl_s * sin_a + cn_s * cos_a;
 
     // 10. Rolling-moment coefficient of the wing.
-    const double cl_w = a.Cl_b * beta + a.Cl_p * p_hat + (cl * a.Cl_r / a.CL_0) * r_hat +
+    const AircraftRatios& ratios = aircraft_ratios(a);
+    const double cl_w = a.Cl_b * beta + a.Cl_p * p_hat + (cl * ratios.cl_r_per_cl_0) * r_hat +
                         a.Cl_da * da + cl_stall;
 
     // 11. Total drag coefficient with the induced and stall drag.
     const double cd = cd_p +
-                      (cl_f * cl_f + roll_induced * cl_w * cl_w) * a.S_ref /
-                          (pi_approx * a.span_eff * a.B_ref * a.B_ref) +
+                      (cl_f * cl_f + roll_induced * cl_w * cl_w) * ratios.induced +
                       middle_weight * a.CD_stall * d_mid * d_mid +
                       outer_weight * a.CD_stall * (d_left * d_left + d_right * d_right);
 
@@ -106,7 +129,7 @@ void aerodynamic_model() {
     out.aero_moment_v[1] = qs * a.C_ref *
                            (a.Cm_0 + a.Cm_a * alpha_e + a.Cm_q * q_hat + a.Cm_de * de + a.CG_arm * lift_loss);
     out.aero_moment_v[2] = qs * a.B_ref *
-                           (a.Cn_b * beta + (cl * a.Cn_p / a.CL_0) * p_hat + a.Cn_r * r_hat +
+                           (a.Cn_b * beta + (cl * ratios.cn_p_per_cl_0) * p_hat + a.Cn_r * r_hat +
                             a.Cn_da * da + a.Cn_dr * dr + cn_stall);
 }
 

@@ -147,8 +147,9 @@ void atmosphere_lookup(double x, double* density_ratio) {
     const AtmosphereRow& hi = table[c + 1];
     const double a = hi.altitude - x;
     const double b = x - lo.altitude;
+    const double sixth = 1.0 / 6.0;
     const double rho = (a * lo.density + b * hi.density) * 0.0005 +
-                       (a * a * a * 0.0005 - 2000.0 * a) * lo.second_derivative / 6.0 +
-                       (b * b * b * 0.0005 - 2000.0 * b) * hi.second_derivative / 6.0;
+                       (a * a * a * 0.0005 - 2000.0 * a) * lo.second_derivative * sixth +
+                       (b * b * b * 0.0005 - 2000.0 * b) * hi.second_derivative * sixth;
     *density_ratio = rho * 420.7181827667101;
 }

@@ -165,8 +165,8 @@ void gear_model() {
         // 8-9. Friction opposing the slip. The sliding friction fades out below a small slip
         // speed, so that a glider at rest stays at rest instead of chattering between steps.
         const double mu_along = rolling_friction + (braking_friction - rolling_friction) * braking[i];
-        const double slip = std::fabs(v_along);
-        const double fade = slip < friction_fade_speed ? slip / friction_fade_speed : 1.0;
+        const double slip = std::fabs(v_along) * (1.0 / friction_fade_speed);  // in fade speeds (exact: 1 / 0.5)
+        const double fade = slip < 1.0 ? slip : 1.0;
         const double side = std::fabs(v_across);
         double mu_across;
         if (side < sideways_dead_band)
@@ -175,8 +175,10 @@ void gear_model() {
             mu_across = (side - sideways_dead_band) * side_friction_rise;
         else
             mu_across = sliding_side_friction;
-        const double f_along = (v_along < 0.0 ? 1.0 : -1.0) * mu_along * fade * push;
-        const double f_across = (v_across < 0.0 ? 1.0 : -1.0) * mu_across * push;
+        // Against the slip. At rest the slip's sign changes from step to step, so the sign is
+        // copied rather than chosen by a branch that would be mispredicted half the time.
+        const double f_along = -std::copysign(1.0, v_along) * mu_along * fade * push;
+        const double f_across = -std::copysign(1.0, v_across) * mu_across * push;
 
         // 10-11. Sum forces and moments.
         double f_local[3];
