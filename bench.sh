@@ -36,7 +36,7 @@ fi
 
 echo
 echo "== f3f-sim: 600 simulated seconds at 10 ms frames, the shipped settings (thermals on) and the"
-echo "   same with thermal_density 0; wall time of the whole command, least of 11 runs each, in turn"
+echo "   same with thermal_density 0; wall time of the whole command, least of 21 runs each, in turn"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/shipped" "$work/no_thermals"
@@ -52,7 +52,7 @@ wall_us() {
 }
 on=""
 off=""
-for _ in $(seq 11); do
+for _ in $(seq 21); do
     a=$(wall_us "$work/shipped")
     b=$(wall_us "$work/no_thermals")
     if [ -z "$on" ] || [ "$a" -lt "$on" ]; then on=$a; fi
