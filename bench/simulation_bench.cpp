@@ -106,7 +106,9 @@ void BM_FlightModelStep(benchmark::State& state) {
 BENCHMARK(BM_FlightModelStep)->ComputeStatistics("min", least);
 
 // At rest on its gear on the flat field in still air: every step runs the gear's contact forces.
-// The benchmark stops with an error if the glider leaves the ground.
+// Timed from 30 s after the glider was set down (in its first seconds it still rocks on its
+// skids, which costs more and would make a short run differ from a long one). The benchmark
+// stops with an error if the glider leaves the ground.
 void BM_FlightModelStepOnTheGround(benchmark::State& state) {
     quiet_start();
     sim_settings.location = DAVIS;
@@ -114,7 +116,7 @@ void BM_FlightModelStepOnTheGround(benchmark::State& state) {
     aircraft_data.initial_altitude = 0.0f;
     aircraft_data.initial_velocity = 0.0f;
     reset_flight();
-    for (int i = 0; i < 300; ++i) headless_frame(10);  // settled on the gear
+    for (int i = 0; i < 3000; ++i) headless_frame(10);  // 30 s: settled on the gear
     copy_controls();
     const double ground = ground_height(generic_.site_position_v[0], generic_.site_position_v[1]);
     if (generic_.site_position_v[2] - ground > 5.0) state.SkipWithError("the glider is not on the ground");
