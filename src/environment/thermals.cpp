@@ -46,7 +46,6 @@ struct CrossingQueue {
 CrossingQueue crossing_queue[2];
 
 std::vector<Thermal*> due;  // a frame's thermals whose event has come
-unsigned due_stamp = 0;     // which frame marked a thermal due
 
 // The wind of the day the drift was worked out for.
 struct DriftWind {
@@ -251,7 +250,7 @@ void rebuild_thermal_events() {
     for (Thermal* t = thermal_list; t; t = t->next) {
         t->rank = rank++;
         t->queued[0] = t->queued[1] = false;
-        t->due_frame = 0;
+        t->is_due = false;
         life_heap.push_back({thermal_clock_s + recheck, t});
         t->life_slot = static_cast<int>(life_heap.size()) - 1;
     }
@@ -268,7 +267,6 @@ void reset_thermals() {
         q.head = q.size = 0;
     }
     due.clear();
-    due_stamp = 0;
     thermal_list = nullptr;
     thermal_count = 0;
     thermal_clock_s = 0.0;
@@ -410,8 +408,8 @@ bool look_at(Thermal* t) {
 }
 
 void mark_due(Thermal* t) {
-    if (t->due_frame == due_stamp) return;
-    t->due_frame = due_stamp;
+    if (t->is_due) return;  // both of its events came in this frame
+    t->is_due = true;
     due.push_back(t);
 }
 
@@ -420,7 +418,6 @@ void mark_due(Thermal* t) {
 void update_thermals(double elapsed_ms) {
     follow_the_wind();
     thermal_clock_s += elapsed_ms * 0.001;
-    ++due_stamp;
     due.clear();
     while (!life_heap.empty() && life_heap.front().when <= thermal_clock_s) mark_due(life_pop());
     for (int k = 0; k < 2; ++k) {
@@ -440,6 +437,7 @@ void update_thermals(double elapsed_ms) {
     if (due.size() > 1)
         std::sort(due.begin(), due.end(), [](const Thermal* a, const Thermal* b) { return a->rank < b->rank; });
     for (Thermal* t : due) {
+        t->is_due = false;
         const bool replaced = look_at(t);
         if (t->life_slot < 0)
             life_push(t);

@@ -24,7 +24,7 @@ struct Thermal {
     int life_slot;
     double crossing[2];
     bool queued[2];
-    unsigned due_frame;
+    bool is_due;
     Thermal* next;     // next of thermal_list
 };
 

@@ -161,11 +161,9 @@ void wind_of_the_day(float* nw, float* ew) {
     } day = {};
     const float v_day = sim_settings.wind_velocity;
     const float d = sim_settings.wind_direction;
-    if (!day.known || v_day != day.velocity || d != day.direction) {
-        day.north = static_cast<float>(v_day * std::cos(d * degrees_to_radians));
-        day.east = static_cast<float>(v_day * std::sin(d * degrees_to_radians));
-        day = {true, v_day, d, day.north, day.east};
-    }
+    if (!day.known || v_day != day.velocity || d != day.direction)
+        day = {true, v_day, d, static_cast<float>(v_day * std::cos(d * degrees_to_radians)),
+               static_cast<float>(v_day * std::sin(d * degrees_to_radians))};
     *nw = day.north;
     *ew = day.east;
 }

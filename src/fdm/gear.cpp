@@ -20,6 +20,7 @@ const double sideways_speed_limit = 1.0; // ft/s
 const double friction_fade_speed = 0.5;  // ft/s: slip below which the sliding friction fades to 0
 // The side friction's rise over its band, per ft/s.
 const double side_friction_rise = peak_side_friction / (sideways_speed_limit - sideways_dead_band);
+const double highest_ground = 100.1;  // ft: the plateau above the sea cliff
 
 void cross(const double* a, const double* b, double* out) {
     out[0] = a[1] * b[2] - a[2] * b[1];
@@ -27,10 +28,6 @@ void cross(const double* a, const double* b, double* out) {
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 }  // namespace
-
-namespace {
-const double highest_ground = 100.1;  // ft: the plateau above the sea cliff
-}
 
 double ground_height(double /*north*/, double east) {
     if (east < 0.0) return highest_ground;     // plateau at the top

@@ -59,7 +59,7 @@ const double tiny = 1e-8;
 double sea_level_radius_at(double lat_geodetic) {
     const double t = one_minus_e2 * tan_of(lat_geodetic);
     const double t2 = t * t;
-    if (t2 < tiny) {
+    if (t2 < small_angle * small_angle) {
         const double u = e_prime2 * t2 * (1.0 - t2);  // t² / (1 + t²) to within t⁶
         return equatorial_radius * one_plus_tiny_pow(u, -0.5);
     }
