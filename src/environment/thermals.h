@@ -21,10 +21,10 @@ struct Thermal {
     int row, column;   // grid cell it is entered in
     int rank;          // its place in thermal_list (0 first)
     // Its place in the event queues (see thermals.cpp).
-    int life_slot;
-    double crossing[2];
-    bool queued[2];
-    bool is_due;
+    int life_slot;       // in the heap of life ends, -1 while out of it
+    double crossing[2];  // s of the thermal clock: when it may leave its cell along x, y
+    bool queued[2];      // in the crossing queue of x, y
+    bool is_due;         // taken for the frame being updated
     Thermal* next;     // next of thermal_list
 };
 
@@ -40,8 +40,8 @@ extern std::uint64_t thermal_grid_rows[thermal_grid_size][2];
 // Enters a thermal (or none) in a cell, keeping the row's bits.
 void set_thermal_cell(int row, int column, Thermal* t);
 
-// The thermal clock (the time simulated since the population was made) and the drift velocity
-// of every thermal (ft/s, north and east).
+// The thermal clock (the time simulated since the thermals were last reset) and the drift
+// velocity of every thermal (ft/s, north and east).
 extern double thermal_clock_s;
 extern double thermal_drift_v[2];
 
@@ -56,7 +56,7 @@ void init_thermals();
 // Advances the population by the time simulated in the frame.
 void update_thermals(double elapsed_ms);
 
-// Enters the population of thermal_list in the event queue with the drift of the wind of the
+// Enters the population of thermal_list in the event queues with the drift of the wind of the
 // day (after it was made, after a change of the wind, or after a test changed it by hand); the
 // next update looks at every thermal and orders them by their events.
 void rebuild_thermal_events();
