@@ -92,7 +92,7 @@ const Parameter* parameter_table(std::size_t& count) {
 int read_airplane_file(const char* path) {
     TextScanner in;
     if (!in.load_file(path)) {
-        std::printf("Unable to open airplane specification file %s.\n", path);
+        std::printf("Unable to open airplane data file %s.\n", path);
         return -1;
     }
     std::size_t parameter_count;

@@ -56,7 +56,7 @@ TEST(AircraftFile, MissingFileSaysSoAndReturnsMinusOne) {
     reset_all_state();
     TempDir dir;
     const std::string output = capture_stdout([] { EXPECT_EQ(read_airplane_file("nowhere.air"), -1); });
-    EXPECT_EQ(output, "Unable to open airplane specification file nowhere.air.\n");
+    EXPECT_EQ(output, "Unable to open airplane data file nowhere.air.\n");
 }
 
 TEST(AircraftFile, LoaderRefusesAnAircraftThatCannotFly) {
@@ -96,7 +96,7 @@ TEST(AircraftFile, LoaderEndsWithStatusOneWhenTheFileIsMissing) {
     char arg0[] = "f3f", arg1[] = "other.air";
     char* argv[] = {arg0, arg1};
     EXPECT_EXIT({ dup2(2, 1); load_airplane_file(2, argv); }, testing::ExitedWithCode(1),
-                "^Unable to open airplane specification file other.air.\n$");
+                "^Unable to open airplane data file other.air.\n$");
 }
 
 }  // namespace
