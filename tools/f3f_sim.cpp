@@ -69,6 +69,13 @@ bool parse_number(const char* text, double& value) {
     return end != text && *end == '\0' && std::isfinite(value);
 }
 
+// An option's whole number of 1 or more, or the usage message with `problem`.
+long whole_number(const char* text, const char* problem) {
+    double n = 0;
+    if (!parse_number(text, n) || n < 1 || n != std::floor(n)) usage(problem);
+    return long(n);
+}
+
 std::vector<ControlRow> read_controls(const char* path) {
     std::FILE* f = std::fopen(path, "r");
     if (!f) {
@@ -216,8 +223,7 @@ int main(int argc, char** argv) {
         if (arg == "--seconds") {
             if (!parse_number(value("--seconds"), seconds) || seconds < 0) usage("--seconds takes a number of seconds >= 0");
         } else if (arg == "--frame-ms") {
-            if (!parse_number(value("--frame-ms"), frame_ms) || frame_ms < 1 || frame_ms != std::floor(frame_ms))
-                usage("--frame-ms takes a whole number of milliseconds >= 1");
+            frame_ms = double(whole_number(value("--frame-ms"), "--frame-ms takes a whole number of milliseconds >= 1"));
         } else if (arg == "--controls") {
             controls_path = value("--controls");
         } else if (arg == "--trace") {
@@ -227,9 +233,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--autopilot") {
             autopilot = true;
         } else if (arg == "--runs") {
-            double n = 0;
-            if (!parse_number(value("--runs"), n) || n < 1 || n != std::floor(n)) usage("--runs takes a whole number >= 1");
-            runs = long(n);
+            runs = whole_number(value("--runs"), "--runs takes a whole number >= 1");
         } else if (arg == "--sweep") {
             sweep_spec = value("--sweep");
         } else if (arg == "--review") {
@@ -237,9 +241,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--csv") {
             csv_path = value("--csv");
         } else if (arg == "--jobs") {
-            double n = 0;
-            if (!parse_number(value("--jobs"), n) || n < 1 || n != std::floor(n)) usage("--jobs takes a whole number >= 1");
-            jobs = long(n);
+            jobs = whole_number(value("--jobs"), "--jobs takes a whole number >= 1");
         } else if (arg == "--store") {
             store_path = value("--store");
         } else if (arg == "--flight-test") {

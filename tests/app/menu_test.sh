@@ -3,6 +3,7 @@
 # wind speed typed in and applied starts the flight again in that wind; Save writes f3f.cfg with
 # only that value changed, and the program starts again from it. Esc closes the menu first.
 set -u
+source "$(dirname "$0")/x_window.sh"
 run_dir="$1"
 work=$(mktemp -d)
 trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
@@ -15,12 +16,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 F3F_MENU_GEOMETRY=1 ./f3f >out.txt 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 1 100); do
-    window=$(xdotool search --pid $pid --name "F3F Simulator" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+window=$(wait_for_window --pid $pid --name "F3F Simulator")
 [ -n "$window" ] || { echo "FAIL: no window"; cat out.txt; exit 1; }
 sleep 1
 import -window "$window" before.png

@@ -3,6 +3,7 @@
 # down (it speeds up); to the right it banks and turns (the track changes). Read from the
 # flight log, which carries height, ground speed and track every frame.
 set -u
+source "$(dirname "$0")/x_window.sh"
 run_dir="$1"
 work=$(mktemp -d)
 trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
@@ -14,12 +15,7 @@ sed -i -e 's/^location CAPE_COD/location DAVIS/' -e 's/^flight_record_mode FALSE
 
 ./f3f >out.txt 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 1 100); do
-    window=$(xdotool search --pid $pid --name "Davis Field" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+window=$(wait_for_window --pid $pid --name "Davis Field")
 [ -n "$window" ] || { echo "FAIL: no window"; cat out.txt; exit 1; }
 
 speed() { tail -n 1 flight.txt | awk '{print $2}'; }

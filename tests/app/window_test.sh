@@ -2,6 +2,7 @@
 # Under X: the program opens its window with the title of the site and ends with status 0 on
 # Esc; a missing f3f.cfg ends it with its message and status 1 before any window opens.
 set -u
+source "$(dirname "$0")/x_window.sh"
 run_dir="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -14,12 +15,8 @@ check_title() {
     local expected="$1"
     ./f3f >out.txt 2>&1 &
     local pid=$!
-    local window=""
-    for _ in $(seq 1 100); do
-        window=$(xdotool search --name "$expected" 2>/dev/null | head -n 1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
+    local window
+    window=$(wait_for_window --name "$expected")
     if [ -z "$window" ]; then
         echo "FAIL: no window titled '$expected'"; cat out.txt; kill $pid; failed=1; return
     fi

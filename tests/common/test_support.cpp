@@ -7,6 +7,7 @@
 
 #include "app/startup.h"
 #include "aircraft/aircraft_file.h"
+#include "app/headless.h"
 #include "app/idle_loop.h"
 #include "app/keys.h"
 #include "recording/recording.h"
@@ -70,3 +71,13 @@ void reset_all_state() {
 
 std::string source_path(const std::string& relative) { return std::string(F3F_SOURCE_DIR) + "/" + relative; }
 std::string run_path(const std::string& relative) { return std::string(F3F_RUN_DIR) + "/" + relative; }
+
+std::string shipped_file(const std::string& name) { return read_text_file(source_path("data/" + name)); }
+
+void start_headless(const TempDir& dir, const std::string& settings, const std::string& aircraft) {
+    dir.write("f3f.cfg", settings);
+    dir.write("k2-f3f.air", aircraft);
+    char arg0[] = "f3f-sim";
+    char* argv[] = {arg0};
+    capture_stdout([&] { headless_start(1, argv); });
+}

@@ -36,6 +36,13 @@ std::string read_text_file(const std::string& path);
 std::string source_path(const std::string& relative);
 std::string run_path(const std::string& relative);
 
+// A shipped data file's text (data/NAME).
+std::string shipped_file(const std::string& name);
+
+// The program's start-up, headless, in `dir` with these texts as f3f.cfg and k2-f3f.air; what it
+// prints is swallowed.
+void start_headless(const TempDir& dir, const std::string& settings, const std::string& aircraft);
+
 #include <cstdio>
 #include <gtest/gtest.h>
 

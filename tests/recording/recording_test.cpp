@@ -99,28 +99,26 @@ TEST(Recording, BufferStopsAtItsCapacity) {
     EXPECT_EQ(recording_buffer.time_ms[recording_capacity - 1], (recording_capacity - 1) * 20.0);
 }
 
+// A record file that cannot be written is said so, and the run still replays: a folder in the
+// file's place cannot be opened (even by root); a full device opens, but every write fails.
 TEST(Recording, UnwritableRecordingSaysSoButStillReplays) {
-    reset_all_state();
-    TempDir dir;
-    ASSERT_EQ(mkdir("Record_35420", 0700), 0);  // a folder in the file's place cannot be opened, even by root
-    run_started = 1;
-    frame(35420);
-    const std::string output = capture_stdout([] { store_recording(); });
-    EXPECT_EQ(output, "Cannot open Record_35420 for writing recorded flight\n");
-    EXPECT_STREQ(stored_file_label, "Cannot store Record_35420");
-    EXPECT_EQ(replay_count, 1);
-}
-
-TEST(Recording, UnwritableRecordingThroughAFullDeviceSaysSo) {
-    reset_all_state();
-    TempDir dir;
-    ASSERT_EQ(symlink("/dev/full", "Record_35420"), 0);  // opens, but every write fails
-    run_started = 1;
-    frame(35420);
-    const std::string output = capture_stdout([] { store_recording(); });
-    EXPECT_EQ(output, "Cannot write recorded flight to Record_35420\n");
-    EXPECT_STREQ(stored_file_label, "Cannot store Record_35420");
-    EXPECT_EQ(replay_count, 1);
+    const struct {
+        const char* place;
+        bool folder;
+        const char* message;
+    } cases[] = {{"a folder", true, "Cannot open Record_35420 for writing recorded flight\n"},
+                 {"a full device", false, "Cannot write recorded flight to Record_35420\n"}};
+    for (const auto& c : cases) {
+        reset_all_state();
+        TempDir dir;
+        ASSERT_EQ(c.folder ? mkdir("Record_35420", 0700) : symlink("/dev/full", "Record_35420"), 0) << c.place;
+        run_started = 1;
+        frame(35420);
+        const std::string output = capture_stdout([] { store_recording(); });
+        EXPECT_EQ(output, c.message) << c.place;
+        EXPECT_STREQ(stored_file_label, "Cannot store Record_35420") << c.place;
+        EXPECT_EQ(replay_count, 1) << c.place;
+    }
 }
 
 // A stored run of samples every 100 ms from 0 to 1000 ms, at x = time / 10.

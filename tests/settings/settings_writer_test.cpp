@@ -14,7 +14,7 @@ void read(const char* name) {
 
 TEST(SettingsWriter, UnchangedSettingsGiveTheSameFileByteForByte) {
     // Columns: the file (the shipped one, odd spacing, CRLF, unknown lines and remarks).
-    const std::string shipped = read_text_file(source_path("data/f3f.cfg"));
+    const std::string shipped = shipped_file("f3f.cfg");
     const std::string cases[] = {
         shipped,
         "  location   DAVIS\t\tthe field\nwind_velocity 25\nmystery_key 7 kept as it is\nA remark.\n\ndt 0.01",

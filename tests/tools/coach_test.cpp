@@ -24,11 +24,7 @@ namespace {
 std::string scripted_run(const TempDir& dir, int behind_on_leg, double turn_beyond, double wait_s = 0.0,
                          int frame_ms = 10) {
     reset_all_state();
-    dir.write("f3f.cfg", read_text_file(source_path("data/f3f.cfg")));
-    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")));
-    char arg0[] = "f3f-sim";
-    char* argv[] = {arg0};
-    capture_stdout([&] { headless_start(1, argv); });
+    start_headless(dir, shipped_file("f3f.cfg"), shipped_file("k2-f3f.air"));
     Autopilot pilot;
     pilot.turn_beyond = turn_beyond;
     std::string controls;

@@ -20,11 +20,7 @@ namespace {
 // The program's start-up, headless, with the shipped settings and glider in the folder.
 void start_with_the_shipped_files(const TempDir& dir) {
     reset_all_state();
-    dir.write("f3f.cfg", read_text_file(source_path("data/f3f.cfg")));
-    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")));
-    char arg0[] = "f3f-sim";
-    char* argv[] = {arg0};
-    capture_stdout([&] { headless_start(1, argv); });
+    start_headless(dir, shipped_file("f3f.cfg"), shipped_file("k2-f3f.air"));
 }
 
 TEST(F3fEndToEnd, AutopilotFliesACompleteRunAtTheSeaCliff) {

@@ -126,24 +126,29 @@ TEST(FlightTool, UnusableAircraftFilesAreRefusedWithAMessage) {
     }
 }
 
-TEST(FlightTool, AircraftFileEndingInsideABlockStillFlies) {
-    TempDir dir;
-    copy_shipped_files(dir);
-    std::string air = dir.read("k2-f3f.air");
-    air = air.substr(0, air.find("end_triangles"));  // cut inside the first triangle set
-    dir.write("k2-f3f.air", air);
-    EXPECT_EQ(run("--seconds 2"), 0) << dir.read("out.txt");
-}
-
-TEST(FlightTool, AircraftFileWithoutSpanEfficiencyFliesWithItsDefault) {
-    TempDir dir;
-    copy_shipped_files(dir);
-    std::string air = dir.read("k2-f3f.air");
-    const auto at = air.find("span_eff");
-    ASSERT_NE(at, std::string::npos);
-    air.erase(at, air.find('\n', at) + 1 - at);
-    dir.write("k2-f3f.air", air);
-    EXPECT_EQ(run("--seconds 2"), 0) << dir.read("out.txt");
+// Aircraft files the reader takes with a part missing still fly: one that ends inside a block,
+// and one without its span efficiency (which then has its default).
+TEST(FlightTool, AircraftFilesWithAPartMissingStillFly) {
+    const struct {
+        const char* name;
+        std::string (*edit)(const std::string& air);
+    } cases[] = {
+        {"ending inside the first triangle set",
+         [](const std::string& air) { return air.substr(0, air.find("end_triangles")); }},
+        {"without span_eff",
+         [](const std::string& air) {
+             const auto at = air.find("span_eff");
+             return at == std::string::npos ? std::string() : air.substr(0, at) + air.substr(air.find('\n', at) + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        copy_shipped_files(dir);
+        const std::string air = c.edit(dir.read("k2-f3f.air"));
+        ASSERT_FALSE(air.empty()) << c.name;
+        dir.write("k2-f3f.air", air);
+        EXPECT_EQ(run("--seconds 2"), 0) << c.name << ": " << dir.read("out.txt");
+    }
 }
 
 TEST(FlightTool, UnstableFlightIsHeldAndRestartsCleanly) {

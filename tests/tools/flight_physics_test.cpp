@@ -14,7 +14,7 @@ namespace {
 // Still air at DAVIS, no thermals, the shipped glider launched at 50 ft/s from 2000 ft.
 void fly_setup(TempDir& dir, const std::string& aircraft_changes = "") {
     reset_all_state();
-    std::string cfg = read_text_file(source_path("data/f3f.cfg"));
+    std::string cfg = shipped_file("f3f.cfg");
     auto replace = [&](const std::string& from, const std::string& to) {
         const auto at = cfg.find(from);
         ASSERT_NE(at, std::string::npos) << from;
@@ -23,12 +23,8 @@ void fly_setup(TempDir& dir, const std::string& aircraft_changes = "") {
     replace("location CAPE_COD", "location DAVIS");
     replace("wind_velocity 30", "wind_velocity 0");
     replace("thermal_density 0.000001", "thermal_density 0");
-    dir.write("f3f.cfg", cfg);
-    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")) +
-                                "initial_altitude 2000 high\ninitial_velocity 50 trim\n" + aircraft_changes);
-    char arg0[] = "f3f-sim";
-    char* argv[] = {arg0};
-    capture_stdout([&] { headless_start(1, argv); });
+    start_headless(dir, cfg, shipped_file("k2-f3f.air") + "initial_altitude 2000 high\ninitial_velocity 50 trim\n" +
+                                 aircraft_changes);
 }
 
 struct Sample {

@@ -12,17 +12,14 @@ namespace {
 
 void drop(const char* location, double height_ft, double speed) {
     reset_all_state();
-    std::string cfg = read_text_file(source_path("data/f3f.cfg"));
+    std::string cfg = shipped_file("f3f.cfg");
     cfg.replace(cfg.find("location CAPE_COD"), 17, std::string("location ") + location);
     cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity 0");
     cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
     TempDir dir;
-    dir.write("f3f.cfg", cfg);
-    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")) + "initial_altitude " +
-                                std::to_string(height_ft) + " drop\ninitial_velocity " + std::to_string(speed) + " speed\n");
-    char arg0[] = "f3f-sim";
-    char* argv[] = {arg0};
-    capture_stdout([&] { headless_start(1, argv); });
+    start_headless(dir, cfg,
+                   shipped_file("k2-f3f.air") + "initial_altitude " + std::to_string(height_ft) + " drop\ninitial_velocity " +
+                       std::to_string(speed) + " speed\n");
 }
 
 // Flies s seconds and returns the highest and lowest height seen in the last second.

@@ -19,12 +19,12 @@ int sim(const std::string& arguments) {
 
 // The shipped settings at a wind, without thermals, and both shipped gliders in the folder.
 void settings(const TempDir& dir, int wind, bool thermals = false) {
-    std::string cfg = read_text_file(source_path("data/f3f.cfg"));
+    std::string cfg = shipped_file("f3f.cfg");
     cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity " + std::to_string(wind));
     if (!thermals) cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
     dir.write("f3f.cfg", cfg);
-    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")));
-    dir.write("trainer.air", read_text_file(source_path("data/trainer.air")));
+    dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
+    dir.write("trainer.air", shipped_file("trainer.air"));
 }
 
 TEST(RacingPilot, ScoreLineAgreesWithTheCourseLogicOfTheTrace) {
@@ -78,25 +78,26 @@ std::map<int, std::pair<double, int>> sweep_table(const std::string& csv) {
     return rows;
 }
 
+void expect_finished_without_penalties(const std::map<int, std::pair<double, int>>& rows, const char* glider) {
+    for (const auto& row : rows) {
+        EXPECT_GT(row.second.first, 0.0) << glider << " finishes at " << row.first << " ft/s";
+        EXPECT_EQ(row.second.second, 0) << "no penalty at " << row.first << " ft/s";
+    }
+}
+
 TEST(RacingPilot, FastCleanRunsInEveryWindForBothGliders) {
     TempDir dir;
     settings(dir, 30);
     ASSERT_EQ(sim("--sweep wind_velocity=20:50:5 --csv racer.csv"), 0) << dir.read("err.txt");
     const auto racer = sweep_table(dir.read("racer.csv"));
     ASSERT_EQ(racer.size(), 7u);
-    for (const auto& row : racer) {
-        EXPECT_GT(row.second.first, 0.0) << "the racer finishes at " << row.first << " ft/s";
-        EXPECT_EQ(row.second.second, 0) << "no penalty at " << row.first << " ft/s";
-    }
+    expect_finished_without_penalties(racer, "the racer");
     EXPECT_LE(racer.at(30).first, 90.0);
     EXPECT_LT(racer.at(45).first, racer.at(30).first) << "a stronger wind is a faster run";
     ASSERT_EQ(sim("trainer.air --sweep wind_velocity=20:50:10 --csv trainer.csv"), 0) << dir.read("err.txt");
     const auto trainer = sweep_table(dir.read("trainer.csv"));
     ASSERT_EQ(trainer.size(), 4u);
-    for (const auto& row : trainer) {
-        EXPECT_GT(row.second.first, 0.0) << "the trainer finishes at " << row.first << " ft/s";
-        EXPECT_EQ(row.second.second, 0) << "no penalty at " << row.first << " ft/s";
-    }
+    expect_finished_without_penalties(trainer, "the trainer");
 }
 
 TEST(RacingPilot, SweepTableComesInTheOrderOfTheValues) {

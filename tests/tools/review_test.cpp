@@ -161,8 +161,8 @@ TEST(RunReview, KeyVStoresTheFinishedRunAndDrawsItsReview) {
 
 TEST(RunReview, HeadlessRunEndsWithItsReview) {
     TempDir dir;
-    dir.write("f3f.cfg", read_text_file(source_path("data/f3f.cfg")));
-    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")));
+    dir.write("f3f.cfg", shipped_file("f3f.cfg"));
+    dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
     const std::string command = run_path("f3f-sim") + " --autopilot --review run.png > out.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_NE(dir.read("out.txt").find("written to run.png"), std::string::npos);

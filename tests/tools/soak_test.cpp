@@ -62,13 +62,9 @@ TEST(Soak, LongFlightsStayFiniteAndEveryRunScores) {
     const double seconds = length ? std::atof(length) : 600.0;
     reset_all_state();
     TempDir dir;
-    std::string cfg = read_text_file(source_path("data/f3f.cfg"));
+    std::string cfg = shipped_file("f3f.cfg");
     cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0.00001");  // 1638 thermals
-    dir.write("f3f.cfg", cfg);
-    dir.write("k2-f3f.air", read_text_file(source_path("data/k2-f3f.air")));
-    char arg0[] = "f3f-sim";
-    char* argv[] = {arg0};
-    capture_stdout([&] { headless_start(1, argv); });
+    start_headless(dir, cfg, shipped_file("k2-f3f.air"));
     const double start[3] = {generic_.field_position_v[0], generic_.field_position_v[1], generic_.field_position_v[2]};
 
     Autopilot pilot;
