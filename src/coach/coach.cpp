@@ -27,8 +27,6 @@ Seen seen;
 
 const int window_ticks_ms[] = {20000, 10000, 5000, 4000, 3000, 2000, 1000};
 
-void seconds(char* out, int size, int ms) { std::snprintf(out, static_cast<std::size_t>(size), "%d.%02d", ms / 1000, ms % 1000 / 10); }
-
 // "+0.35" or "-1.20": the sign always shown.
 void signed_seconds(char* out, int size, int ms) {
     const int magnitude = ms < 0 ? -ms : ms;
@@ -41,8 +39,8 @@ void leg_crossed(int k) {
     if (!best_run.known) return;
     const int t = crossing_times[k], b = best_run.crossing_times[k];
     char ts[16], bs[16], ds[16];
-    seconds(ts, sizeof ts, t);
-    seconds(bs, sizeof bs, b);
+    format_run_time(ts, sizeof ts, t);
+    format_run_time(bs, sizeof bs, b);
     signed_seconds(ds, sizeof ds, t - b);
     std::printf("Split %d: %s s (best %s s, %s s)\n", k, ts, bs, ds);
     coach_split_ahead = t <= b ? 1 : 0;
@@ -57,18 +55,18 @@ void compose_table() {
     for (int k = 1; k <= 10; ++k) {
         const int leg = crossing_times[k] - crossing_times[k - 1];
         char ts[16], bs[16] = "-", ds[16] = "-";
-        seconds(ts, sizeof ts, leg);
+        format_run_time(ts, sizeof ts, leg);
         if (best) {
             const int best_leg = best_run.crossing_times[k] - best_run.crossing_times[k - 1];
-            seconds(bs, sizeof bs, best_leg);
+            format_run_time(bs, sizeof bs, best_leg);
             signed_seconds(ds, sizeof ds, leg - best_leg);
         }
         std::snprintf(coach_table[n++], sizeof coach_table[0], "%2d %9s %8s %8s", k, ts, bs, ds);
     }
     char ts[16], bs[16] = "-", ds[16] = "-";
-    seconds(ts, sizeof ts, final_time_ms);
+    format_run_time(ts, sizeof ts, final_time_ms);
     if (best) {
-        seconds(bs, sizeof bs, best_run.final_time_ms);
+        format_run_time(bs, sizeof bs, best_run.final_time_ms);
         signed_seconds(ds, sizeof ds, final_time_ms - best_run.final_time_ms);
     }
     std::snprintf(coach_table[n++], sizeof coach_table[0], "Total %6s %8s %8s", ts, bs, ds);

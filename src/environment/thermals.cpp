@@ -84,8 +84,6 @@ void leave_cell(const Thermal* t) {
     if (thermal_grid[t->row][t->column] == t) set_thermal_cell(t->row, t->column, nullptr);
 }
 
-bool axis_drifts(int k) { return drifting[k]; }
-
 // An event's time, or the next frame's look when it has already come.
 double not_before_next_look(double when) { return when > thermal_clock_s ? when : thermal_clock_s + recheck; }
 
@@ -421,7 +419,7 @@ void update_thermals(double elapsed_ms) {
     due.clear();
     while (!life_heap.empty() && life_heap.front().when <= thermal_clock_s) mark_due(life_pop());
     for (int k = 0; k < 2; ++k) {
-        if (!axis_drifts(k)) continue;
+        if (!drifting[k]) continue;
         CrossingQueue& q = crossing_queue[k];
         while (q.size > 0 && q.at(0)->crossing[k] <= thermal_clock_s) {
             Thermal* t = q.at(0);
@@ -444,7 +442,7 @@ void update_thermals(double elapsed_ms) {
         else if (replaced)
             life_moved(t);
         for (int k = 0; k < 2; ++k) {
-            if (!axis_drifts(k)) continue;
+            if (!drifting[k]) continue;
             if (t->queued[k] && replaced) crossing_leave(t, k);
             if (!t->queued[k]) crossing_enter(t, k);
         }
