@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "aircraft/shape_blocks.h"
 #include "fdm/generic.h"
@@ -10,6 +11,11 @@
 #include "util/text_scanner.h"
 
 AircraftData aircraft_data;
+
+namespace {
+// The parameter keys the last file read gave, in the order of the table.
+std::vector<bool> keys_given;
+}  // namespace
 
 void reset_aircraft_data() {
     aircraft_data = AircraftData{};
@@ -97,6 +103,7 @@ int read_airplane_file(const char* path) {
     }
     std::size_t parameter_count;
     const Parameter* parameters = parameter_table(parameter_count);
+    keys_given.assign(parameter_count, false);
     std::string key;
     while (in.read_word(key)) {
         std::printf("%s\n", key.c_str());
@@ -113,6 +120,7 @@ int read_airplane_file(const char* path) {
         in.rest_of_line();  // the description
         for (std::size_t p = 0; p < parameter_count; ++p) {
             if (key == parameters[p].key) {
+                keys_given[p] = true;
                 if (parameters[p].double_field)
                     *parameters[p].double_field = number;
                 else
@@ -171,6 +179,75 @@ std::string aircraft_flight_problem(const char* path) {
             return message;
         }
     }
+    // What a model glider can be: a mass, an inertia and sizes of the right sign and within what
+    // any model from a hand launcher to a large scale glider has, an inertia matrix that is
+    // positive definite, a start above the ground.
+    struct Bounds {
+        const char* key;
+        double value, low, high;
+    };
+    const Bounds bounds[] = {
+        {"Mass", g.mass, 0.005, 50.0},          // slug: 0.16 lb to 1600 lb
+        {"I_xx", g.i_xx, 1e-5, 1e4},            // slug ft²
+        {"I_yy", g.i_yy, 1e-5, 1e4},
+        {"I_zz", g.i_zz, 1e-5, 1e4},
+        {"C_ref", a.C_ref, 0.01, 100.0},        // ft
+        {"B_ref", a.B_ref, 0.1, 200.0},         // ft
+        {"S_ref", a.S_ref, 0.01, 5000.0},       // ft²
+        {"U_ref", a.U_ref, 1.0, 1000.0},        // ft/s
+        {"initial_altitude", a.initial_altitude, 0.0, 10000.0},  // ft above the ground
+        {"initial_velocity", a.initial_velocity, 0.0, 500.0},    // ft/s
+    };
+    for (const Bounds& b : bounds) {
+        if (b.value < b.low || b.value > b.high) {
+            std::snprintf(message, sizeof message,
+                          "Aircraft file %s: %s is %g, outside %g ... %g; the aircraft cannot fly.\n", path, b.key,
+                          b.value, b.low, b.high);
+            return message;
+        }
+    }
+    if (std::fabs(g.i_xz) >= std::sqrt(g.i_xx * g.i_zz)) {
+        std::snprintf(message, sizeof message,
+                      "Aircraft file %s: I_xz %g is too large for I_xx and I_zz (the inertia must be positive "
+                      "definite: I_xz^2 < I_xx * I_zz); the aircraft cannot fly.\n",
+                      path, g.i_xz);
+        return message;
+    }
+    const LandingGear& gear = landing_gear;
+    for (std::size_t i = 0; i < gear.locations.size(); ++i) {
+        bool finite = std::isfinite(gear.locations[i][0]) && std::isfinite(gear.locations[i][1]) &&
+                      std::isfinite(gear.locations[i][2]);
+        for (const std::vector<double>* v : {&gear.springiness, &gear.damping, &gear.braking})
+            if (i < v->size()) finite = finite && std::isfinite((*v)[i]);
+        if (!finite) {
+            std::snprintf(message, sizeof message,
+                          "Aircraft file %s: gear point %zu has a value that is not a finite number; the aircraft cannot "
+                          "fly.\n",
+                          path, i + 1);
+            return message;
+        }
+        if (gear.locations[i][2] > a.initial_altitude) {
+            std::snprintf(message, sizeof message,
+                          "Aircraft file %s: initial_altitude %g starts gear point %zu (%g ft below the centre of "
+                          "gravity) under the ground; the aircraft cannot fly.\n",
+                          path, double(a.initial_altitude), i + 1, gear.locations[i][2]);
+            return message;
+        }
+    }
+    // A file cut short: every key the flight uses must be given (span_eff has its default, the
+    // motor may be left out, and the start values replaced at each reset need not be there).
+    std::string lacking;
+    int lacked = 0;
+    for (std::size_t p = 0; p < parameter_count && p < keys_given.size(); ++p) {
+        const std::string key = parameters[p].key;
+        if (keys_given[p] || key == "span_eff" || key == "max_thrust" || key == "Theta" || key == "Altitude" ||
+            key == "CD_stall" || key == "initial_theta" || key == "CY_da")
+            continue;
+        lacking += (lacked++ ? ", " : "") + key;
+    }
+    if (lacked > 0)
+        return "Aircraft file " + std::string(path) + (lacked == 1 ? " lacks the key " : " lacks the keys ") + lacking +
+               "; the aircraft cannot fly.\n";
     return std::string();
 }
 

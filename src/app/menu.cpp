@@ -8,6 +8,7 @@
 #include <imgui_impl_glut.h>
 #include <imgui_impl_opengl2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,8 @@ namespace {
 
 bool initialised = false;
 StartSettings at_open;
+SimSettings settings_at_open;            // what the menu's changes are told from
+std::vector<std::string> pilot_changes;  // the keys the pilot changed in the menu, for Save
 std::string chosen_aircraft;
 std::string message;           // the last word of the menu: applied, saved, or what went wrong
 std::vector<std::string> gliders;
@@ -74,6 +77,14 @@ void read_last_runs() {
         last_runs.push_back(line);
         if (last_runs.size() > 10) last_runs.erase(last_runs.begin());
     }
+}
+
+// The keys changed in the menu since it opened join the pilot's changes. Only these are saved:
+// what the program itself set (a fallback input method, a calibration) never reaches the file.
+void note_pilot_changes() {
+    for (const std::string& key : settings_changed_since(settings_at_open))
+        if (std::find(pilot_changes.begin(), pilot_changes.end(), key) == pilot_changes.end()) pilot_changes.push_back(key);
+    settings_at_open = sim_settings;
 }
 
 void apply_restart_changes() {
@@ -207,6 +218,7 @@ void toggle_menu() {
         pause_simulation();
         glutIdleFunc(nullptr);
         at_open = current_start_settings();
+        settings_at_open = sim_settings;
         chosen_aircraft = at_open.aircraft;
         find_gliders();
         read_glider_notes(chosen_aircraft);
@@ -214,6 +226,7 @@ void toggle_menu() {
         message.clear();
         frames_since_open = 0;
     } else {
+        note_pilot_changes();
         apply_restart_changes();
         menu_open = false;
         resume_simulation();
@@ -244,7 +257,8 @@ void draw_menu() {
     ImGui::SameLine();
     if (ImGui::Button("Save to f3f.cfg")) {
         std::string why;
-        message = write_config_file("f3f.cfg", &why) ? "Saved to f3f.cfg." : "Not saved: " + why + ".";
+        note_pilot_changes();
+        message = write_config_file("f3f.cfg", pilot_changes, &why) ? "Saved to f3f.cfg." : "Not saved: " + why + ".";
         std::printf("Menu: %s\n", message.c_str());
     }
     say_place("save");

@@ -46,8 +46,8 @@ void read_startup_files(int argc, char** argv) {
     read_config_file("f3f.cfg");
     if (parallel_port_asked != 0) parallel_port_start(parallel_port_asked);
     const float dt = sim_settings.dt;
-    if (!(dt > 0.0f) || !std::isfinite(dt)) {
-        fatal_error("f3f.cfg: dt must be a positive flight-model step in seconds (it is %g).\n", dt);
+    if (!(dt >= 1e-5f && dt <= 0.05f)) {
+        fatal_error("f3f.cfg: dt must be a flight-model step from 0.00001 to 0.05 seconds (it is %g).\n", dt);
     }
     read_usb_calibration();
     if (sim_settings.interactive_mode == 1) ask_start_side();

@@ -1,15 +1,19 @@
 #include "coach/best_run.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "f3f/f3f_run.h"
 #include "recording/recording.h"
 #include "settings/settings.h"
+#include "util/file_write.h"
 
 BestRun best_run;
+bool best_file_unreadable = false;
 
 namespace {
 
@@ -33,7 +37,10 @@ void say_damaged(const std::string& name, const std::string& what) {
 
 }  // namespace
 
-void reset_best_run() { best_run = BestRun{}; }
+void reset_best_run() {
+    best_run = BestRun{};
+    best_file_unreadable = false;
+}
 
 std::string best_file_name() {
     char name[96];
@@ -75,7 +82,14 @@ void load_best_run() {
     reset_best_run();
     const std::string name = best_file_name();
     std::ifstream in(name);
-    if (!in) return;  // no best run of this site and wind yet
+    if (!in) {
+        struct stat s;
+        if (stat(name.c_str(), &s) != 0 && errno == ENOENT) return;  // no best run of this site and wind yet
+        // There is a file, but it cannot be read: it is the pilot's and is never replaced.
+        best_file_unreadable = true;
+        say_damaged(name, std::string("it cannot be read (") + std::strerror(errno ? errno : EACCES) + ")");
+        return;
+    }
     std::string line;
     BestRun read;
     std::string site;
@@ -136,25 +150,19 @@ void load_best_run() {
 
 bool store_best_run() {
     const std::string name = best_file_name();
-    const std::string scratch = name + ".new";
-    std::FILE* f = std::fopen(scratch.c_str(), "w");
-    bool ok = f != nullptr;
-    if (ok) {
-        ok = std::fprintf(f, "%s site %s wind %d direction %d time_ms %d penalties %d crossings", header_start,
-                          site_name(sim_settings.location), rounded_speed(), stored_direction(), final_time_ms,
-                          penalty_count) > 0;
-        for (int k = 0; k <= 10 && ok; ++k) ok = std::fprintf(f, " %d", crossing_times[k]) > 0;
-        ok = ok && std::fputc('\n', f) != EOF;
-        const RecordingBuffer& r = recording_buffer;
-        for (int i = 0; i < record_count && ok; ++i)
-            ok = std::fprintf(f, "%f %f %f %f %f %f %d\n", r.x[i], r.height[i], r.y[i], r.psi[i], r.theta[i], r.phi[i],
-                              static_cast<int>(r.time_ms[i])) > 0;
-        ok = (std::fclose(f) == 0) && ok;
+    if (best_file_unreadable) {
+        std::printf("The best run is not stored: %s cannot be read and is left as it is.\n", name.c_str());
+        return false;
     }
-    if (ok) ok = std::rename(scratch.c_str(), name.c_str()) == 0;
-    if (!ok) {
-        std::remove(scratch.c_str());
-        std::printf("Cannot write the best run to %s; the file is left as it was.\n", name.c_str());
+    char line[256];
+    std::snprintf(line, sizeof line, "%s site %s wind %d direction %d time_ms %d penalties %d crossings", header_start,
+                  site_name(sim_settings.location), rounded_speed(), stored_direction(), final_time_ms, penalty_count);
+    std::string text = line;
+    for (int k = 0; k <= 10; ++k) text += " " + std::to_string(crossing_times[k]);
+    text += "\n" + record_file_text(recording_buffer, record_count);
+    std::string why;
+    if (!replace_file(name, text, &why)) {
+        std::printf("Cannot write the best run to %s (%s); the file is left as it was.\n", name.c_str(), why.c_str());
         return false;
     }
     best_run.known = true;

@@ -14,6 +14,8 @@ struct BestRun {
 };
 
 extern BestRun best_run;
+// The best file of this site and wind exists but cannot be read: it is never replaced.
+extern bool best_file_unreadable;
 
 void reset_best_run();
 

@@ -5,6 +5,7 @@
 
 #include "fdm/generic.h"
 #include "settings/settings.h"
+#include "util/file_write.h"
 
 int start_from_ground = 1;
 int run_armed, run_started, run_finished, leg_count, next_base, behind_safety_line, penalty_count;
@@ -75,16 +76,13 @@ void compose_leg_line() {
 }
 
 void append_score_line() {
-    std::FILE* f = std::fopen(score_file_name, "a+");
-    if (!f) {
-        std::printf("Cannot open %s to append the score of this run.\n", score_file_name);
-        return;
-    }
-    std::fprintf(f, "%s, %s, Run: %2d.%02ds, penalty %d, %s\n", platform_clock.local_date().c_str(),
-                 platform_clock.local_time().c_str(), final_time_ms / 1000, final_time_ms % 1000 / 10,
-                 penalty_count, start_from_ground == 1 ? "Start from ground" : "Start from altitude");
-    if (std::fclose(f) != 0)
-        std::printf("Cannot write the score of this run to %s.\n", score_file_name);
+    char line[160];
+    std::snprintf(line, sizeof line, "%s, %s, Run: %2d.%02ds, penalty %d, %s\n", platform_clock.local_date().c_str(),
+                  platform_clock.local_time().c_str(), final_time_ms / 1000, final_time_ms % 1000 / 10, penalty_count,
+                  start_from_ground == 1 ? "Start from ground" : "Start from altitude");
+    std::string why;
+    if (!append_line(score_file_name, line, &why))
+        std::printf("Cannot append the score of this run to %s: %s.\n", score_file_name, why.c_str());
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "fdm/generic.h"
 #include "recording/flight_log.h"
 #include "settings/settings.h"
+#include "util/file_write.h"
 
 RecordingBuffer recording_buffer;
 RecordingBuffer replay_buffer;
@@ -71,35 +72,49 @@ bool record_and_replay_step(double ghost_pose[6]) {
 }
 
 void recording_file_name(char* out, int size, double last_time_ms) {
-    std::snprintf(out, static_cast<std::size_t>(size), "Record_%5.0f", last_time_ms);
+    std::snprintf(out, static_cast<std::size_t>(size), "Record_%.0f", last_time_ms);
+}
+
+std::string record_file_text(const RecordingBuffer& r, int count) {
+    std::string text;
+    char line[256];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(line, sizeof line, "%f %f %f %f %f %f %d\n", r.x[i], r.height[i], r.y[i], r.psi[i], r.theta[i],
+                      r.phi[i], static_cast<int>(r.time_ms[i]));
+        text += line;
+    }
+    return text;
 }
 
 bool write_record_file(const char* name, const RecordingBuffer& r, int count) {
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) {
-        std::printf("Cannot open %s for writing recorded flight\n", name);
-        return false;
-    }
-    bool ok = true;
-    for (int i = 0; i < count && ok; ++i)
-        ok = std::fprintf(f, "%f %f %f %f %f %f %d\n", r.x[i], r.height[i], r.y[i], r.psi[i], r.theta[i], r.phi[i],
-                          static_cast<int>(r.time_ms[i])) > 0;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) std::printf("Cannot write recorded flight to %s\n", name);
-    return ok;
+    std::string why;
+    if (replace_file(name, record_file_text(r, count), &why)) return true;
+    std::printf("Cannot store the recorded flight: %s.\n", why.c_str());
+    return false;
 }
 
-void store_recording() {
+bool store_recording(std::string* stored_name) {
+    if (record_count == 0) {
+        std::printf("No run recorded yet: nothing stored.\n");
+        std::snprintf(stored_file_label, sizeof stored_file_label, "Nothing recorded yet");
+        return false;
+    }
     char name[64];
-    recording_file_name(name, sizeof name, record_count > 0 ? recording_buffer.time_ms[record_count - 1] : 0.0);
+    recording_file_name(name, sizeof name, recording_buffer.time_ms[record_count - 1]);
     const RecordingBuffer& r = recording_buffer;
-    const bool written = write_record_file(name, r, record_count);
+    std::string used, why;
+    // Another run of the same final time keeps its file: this one takes the next free name.
+    const bool written = create_new_file(name, record_file_text(r, record_count), &used, &why);
     copy_samples(r, replay_buffer, record_count);
     replay_count = record_count;
-    if (written)
-        std::snprintf(stored_file_label, sizeof stored_file_label, "Last stored file %s", name);
-    else
+    if (written) {
+        std::snprintf(stored_file_label, sizeof stored_file_label, "Last stored file %s", used.c_str());
+        if (stored_name) *stored_name = used;
+    } else {
+        std::printf("Cannot store the recorded flight: %s.\n", why.c_str());
         std::snprintf(stored_file_label, sizeof stored_file_label, "Cannot store %s", name);
+    }
+    return written;
 }
 
 void toggle_replay() {

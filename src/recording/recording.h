@@ -4,6 +4,8 @@
 // whole run however fast the display is.
 #pragma once
 
+#include <string>
+
 const int recording_capacity = 36000;        // samples: 12 minutes at one sample per 20 ms
 const double recording_interval_ms = 20.0;   // least run time between two samples
 
@@ -42,12 +44,18 @@ bool record_and_replay_step(double ghost_pose[6]);
 // Once per displayed frame in flight-recording mode: the flight log's line of this frame.
 void write_frame_log_line();
 
-// Writes count samples of a buffer as a Record file (one line per sample); false when the file
-// could not be written whole.
+// The Record file's lines of count samples of a buffer (one line per sample).
+std::string record_file_text(const RecordingBuffer& r, int count);
+
+// Writes count samples of a buffer as a Record file, replacing the file only once the new one is
+// whole; false (with a message) when it could not be written.
 bool write_record_file(const char* name, const RecordingBuffer& r, int count);
 
-// 'S': stores the recording in "Record_%5.0f", copies it to the replay buffer.
-void store_recording();
+// 'S': stores the recording in a new file "Record_<ms>" (the run clock of its last sample; when
+// another run of the same time has that name, "Record_<ms>_2" and so on) and copies it to the
+// replay buffer. Nothing is stored before anything was recorded. The name used goes to
+// *stored_name; false (with a message) when nothing was stored.
+bool store_recording(std::string* stored_name = nullptr);
 // 'P': replay on or off, from the first sample.
 void toggle_replay();
 // 'F' and 'R': a fresh recording and the replay from its start.

@@ -1,10 +1,12 @@
 #include "settings/settings.h"
 
+#include <cmath>
 #include <cstring>
 #include <strings.h>
 #include <vector>
 
 #include "util/fatal.h"
+#include "util/file_write.h"
 #include "util/text_scanner.h"
 
 SimSettings sim_settings;
@@ -49,21 +51,27 @@ struct Key {
     std::string* name_field;
     const WordCode* words;
     std::size_t word_count;
+    double low, high;  // the range a number of the key may take
 };
 
 template <std::size_t N>
 Key word_key(const char* key, int* field, const WordCode (&table)[N]) {
-    return {key, ValueKind::word_code, field, nullptr, nullptr, table, N};
+    return {key, ValueKind::word_code, field, nullptr, nullptr, table, N, 0, 0};
 }
-Key int_key(const char* key, int* field) {
-    return {key, ValueKind::integer, field, nullptr, nullptr, nullptr, 0};
+Key int_key(const char* key, int* field, double low, double high) {
+    return {key, ValueKind::integer, field, nullptr, nullptr, nullptr, 0, low, high};
 }
-Key real_key(const char* key, float* field) {
-    return {key, ValueKind::real, nullptr, field, nullptr, nullptr, 0};
+Key real_key(const char* key, float* field, double low, double high) {
+    return {key, ValueKind::real, nullptr, field, nullptr, nullptr, 0, low, high};
 }
 Key name_key(const char* key, std::string* field) {
-    return {key, ValueKind::name, nullptr, nullptr, field, nullptr, 0};
+    return {key, ValueKind::name, nullptr, nullptr, field, nullptr, 0, 0, 0};
 }
+
+const std::size_t most_settings_bytes = std::size_t(1) << 20;
+
+// The densest thermal field the grid holds with every thermal's neighbouring cells free.
+const double most_thermal_density = 1e-5;  // per ft², 1638 thermals
 
 // The keys in the order they are compared.
 const Key* key_table(std::size_t& count) {
@@ -77,25 +85,25 @@ const Key* key_table(std::size_t& count) {
         word_key("radio_type", &s.radio_type, radio_type_words),
         word_key("radio_style", &s.radio_style, radio_style_words),
         word_key("input_method", &s.input_method, input_method_words),
-        int_key("x_resolution", &s.x_resolution),
-        int_key("y_resolution", &s.y_resolution),
-        int_key("color_depth", &s.color_depth),
-        int_key("refresh_rate", &s.refresh_rate),
-        real_key("dt", &s.dt),
-        real_key("field_of_view", &s.field_of_view),
+        int_key("x_resolution", &s.x_resolution, 64, 16384),
+        int_key("y_resolution", &s.y_resolution, 64, 16384),
+        int_key("color_depth", &s.color_depth, 8, 32),
+        int_key("refresh_rate", &s.refresh_rate, 0, 1000),
+        real_key("dt", &s.dt, 1e-5, 0.05),
+        real_key("field_of_view", &s.field_of_view, 5, 90),
         word_key("zoom_control", &s.zoom_control, zoom_words),
-        real_key("rc_pilot_pos", &s.rc_pilot_pos),
+        real_key("rc_pilot_pos", &s.rc_pilot_pos, -1000, 1000),
         word_key("extend_base", &s.extend_base, boolean_words),
-        real_key("cpu_speed", &s.cpu_speed),
-        real_key("wind_velocity", &s.wind_velocity),
-        real_key("wind_direction", &s.wind_direction),
-        real_key("thermal_strength_mean", &s.thermal_strength_mean),
-        real_key("thermal_strength_sigma", &s.thermal_strength_sigma),
-        real_key("thermal_radius_mean", &s.thermal_radius_mean),
-        real_key("thermal_radius_sigma", &s.thermal_radius_sigma),
-        real_key("thermal_lifetime_mean", &s.thermal_lifetime_mean),
-        real_key("thermal_lifetime_sigma", &s.thermal_lifetime_sigma),
-        real_key("thermal_density", &s.thermal_density),
+        real_key("cpu_speed", &s.cpu_speed, 0, 100000),
+        real_key("wind_velocity", &s.wind_velocity, 0, 150),
+        real_key("wind_direction", &s.wind_direction, -360, 360),
+        real_key("thermal_strength_mean", &s.thermal_strength_mean, -50, 50),
+        real_key("thermal_strength_sigma", &s.thermal_strength_sigma, 0, 50),
+        real_key("thermal_radius_mean", &s.thermal_radius_mean, 1, 1000),
+        real_key("thermal_radius_sigma", &s.thermal_radius_sigma, 0, 1000),
+        real_key("thermal_lifetime_mean", &s.thermal_lifetime_mean, 1, 36000),
+        real_key("thermal_lifetime_sigma", &s.thermal_lifetime_sigma, 0, 36000),
+        real_key("thermal_density", &s.thermal_density, 0, most_thermal_density),
         name_key("sky_texture", &s.sky_texture),
         name_key("ground_texture", &s.ground_texture),
         name_key("grass_texture", &s.grass_texture),
@@ -120,47 +128,58 @@ const Key* key_table(std::size_t& count) {
         word_key("use_textures", &s.use_textures, boolean_words),
         word_key("use_mipmaps", &s.use_mipmaps, boolean_words),
         word_key("sound", &s.sound, boolean_words),
-        int_key("sound_volume", &s.sound_volume),
+        int_key("sound_volume", &s.sound_volume, 0, 100),
         name_key("sound_device", &s.sound_device),
         word_key("ghost", &s.ghost, ghost_words),
         name_key("usb_device", &s.usb_device),
-        int_key("usb_axis_aileron", &s.usb_axis_aileron),
-        int_key("usb_axis_elevator", &s.usb_axis_elevator),
-        int_key("usb_axis_rudder", &s.usb_axis_rudder),
-        int_key("usb_axis_throttle", &s.usb_axis_throttle),
+        int_key("usb_axis_aileron", &s.usb_axis_aileron, -1, 7),
+        int_key("usb_axis_elevator", &s.usb_axis_elevator, -1, 7),
+        int_key("usb_axis_rudder", &s.usb_axis_rudder, -1, 7),
+        int_key("usb_axis_throttle", &s.usb_axis_throttle, -1, 7),
         word_key("usb_reverse_aileron", &s.usb_reverse_aileron, boolean_words),
         word_key("usb_reverse_elevator", &s.usb_reverse_elevator, boolean_words),
         word_key("usb_reverse_rudder", &s.usb_reverse_rudder, boolean_words),
         word_key("usb_reverse_throttle", &s.usb_reverse_throttle, boolean_words),
-        real_key("usb_deadband", &s.usb_deadband),
-        real_key("expo_aileron", &s.expo_aileron),
-        real_key("expo_elevator", &s.expo_elevator),
-        real_key("expo_rudder", &s.expo_rudder),
-        real_key("rate_aileron", &s.rate_aileron),
-        real_key("rate_elevator", &s.rate_elevator),
-        real_key("rate_rudder", &s.rate_rudder),
+        real_key("usb_deadband", &s.usb_deadband, 0, 50),
+        real_key("expo_aileron", &s.expo_aileron, 0, 100),
+        real_key("expo_elevator", &s.expo_elevator, 0, 100),
+        real_key("expo_rudder", &s.expo_rudder, 0, 100),
+        real_key("rate_aileron", &s.rate_aileron, 0, 200),
+        real_key("rate_elevator", &s.rate_elevator, 0, 200),
+        real_key("rate_rudder", &s.rate_rudder, 0, 200),
     };
     count = sizeof keys / sizeof keys[0];
     return keys;
 }
 
-// Keys added for the coach and the USB transmitter report words they do not take.
-bool is_coach_or_usb_key(const char* key) {
-    return std::strncmp(key, "usb_", 4) == 0 || std::strcmp(key, "ghost") == 0 || std::strcmp(key, "sound") == 0;
+// Where the value being read stands, for the messages about it.
+const char* reading_file = "f3f.cfg";
+int reading_line = 0;
+
+// One message for a value its key cannot take; the key keeps the value it had.
+void say_refused(const Key& key, const std::string& value, const std::string& takes) {
+    std::printf("%s line %d: %s cannot be %s (%s); it keeps its value.\n", reading_file, reading_line, key.key,
+                value.c_str(), takes.c_str());
 }
 
-// Expo, rates and the dead band are percentages; outside their range they are brought back with
-// a message.
-void check_percentage(const char* key, float& value) {
-    const bool expo = std::strncmp(key, "expo_", 5) == 0, rate = std::strncmp(key, "rate_", 5) == 0;
-    const bool band = std::strcmp(key, "usb_deadband") == 0;
-    if (!expo && !rate && !band) return;
-    const float top = expo ? 100.0f : rate ? 200.0f : 50.0f;
-    if (value >= 0.0f && value <= top) return;
-    const float was = value;
-    value = value < 0.0f ? 0.0f : top;
-    std::printf("f3f.cfg: %s is a percentage, 0 ... %g (it is %g); using %g.\n", key, double(top), double(was), double(value));
+std::string words_of(const Key& key) {
+    std::string list;
+    for (std::size_t i = 0; i < key.word_count; ++i) {
+        if (i > 0) list += i + 1 == key.word_count ? " or " : ", ";
+        list += key.words[i].word;
+    }
+    if (key.int_field == &sim_settings.input_method) list.insert(list.rfind(" or "), ", AUDIO");
+    return list;
 }
+
+std::string range_of(const Key& key) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s from %g to %g", key.kind == ValueKind::integer ? "a whole number" : "a number",
+                  key.low, key.high);
+    return text;
+}
+
+bool in_range(const Key& key, double value) { return std::isfinite(value) && value >= key.low && value <= key.high; }
 
 bool lookup_word_table(const Key& key, const std::string& word, int& code) {
     for (std::size_t i = 0; i < key.word_count; ++i) {
@@ -198,68 +217,72 @@ void apply_wind_direction_rule() {
     }
 }
 
-// Reads the value of one key and the comment after it (the rest of the value's line).
+// Reads the value of one key and the comment after it (the rest of the value's line). A value the
+// key cannot take is said and the field keeps its value; a number that cannot be read is then
+// read as the next word.
 void read_value(TextScanner& in, const Key& key) {
     SimSettings& s = sim_settings;
-    switch (key.kind) {
-    case ValueKind::word_code: {
-        std::string word;
-        if (!in.read_word(word)) return;
-        in.rest_of_line();
-        int code;
-        if (key.int_field == &s.input_method && strcasecmp(word.c_str(), "AUDIO") == 0) {
-            s.input_method = INPUT_AUDIO;
-        } else if (lookup_word_table(key, word, code)) {
-            *key.int_field = code;
-            if (key.int_field == &s.input_method && code >= INPUT_PARALLEL1 &&
-                code <= INPUT_PARALLEL3) {
-                parallel_port_asked = code - INPUT_PARALLEL1 + 1;
-            }
-        } else if (is_coach_or_usb_key(key.key)) {
-            std::printf("f3f.cfg: %s does not take %s; it keeps its value.\n", key.key, word.c_str());
+    reading_line = in.line_number();
+    std::string text;
+    if (key.kind == ValueKind::integer || key.kind == ValueKind::real) {
+        const bool any = in.peek_word(text);  // the value as written, for a message
+        double value = 0.0;
+        bool number = false;
+        if (key.kind == ValueKind::integer) {
+            int v;
+            if ((number = in.read_int(v))) value = v;
+        } else {
+            float v;
+            if ((number = in.read_float(v))) value = v;
         }
-        return;
-    }
-    case ValueKind::integer: {
-        int value;
-        if (!in.read_int(value)) return;  // the text is then tried as the next word
-        *key.int_field = value;
-        in.rest_of_line();
-        if (std::strncmp(key.key, "usb_axis_", 9) == 0 && (value < -1 || value > 7)) {
-            std::printf("f3f.cfg: %s is an axis number 0 ... 7, or -1 for none (it is %d); using -1.\n", key.key, value);
-            *key.int_field = -1;
+        if (!number) {
+            say_refused(key, any ? text : "left out", range_of(key));
+            return;
         }
-        if (key.int_field == &s.sound_volume && (value < 0 || value > 100)) {
-            s.sound_volume = value < 0 ? 0 : 100;
-            std::printf("f3f.cfg: sound_volume is a percentage, 0 ... 100 (it is %d); using %d.\n", value,
-                        s.sound_volume);
-        }
-        return;
-    }
-    case ValueKind::real: {
-        float value;
-        if (!in.read_float(value)) return;
-        *key.float_field = value;
         in.rest_of_line();
-        check_percentage(key.key, *key.float_field);
+        if (key.float_field == &s.thermal_density && std::isfinite(value) && value > key.high) {
+            std::printf("%s line %d: thermal_density %s is more than the field can hold (at most %g per square foot, "
+                        "%d thermals); using %g.\n",
+                        reading_file, reading_line, text.c_str(), key.high, int(163840000.0 * key.high), key.high);
+            value = key.high;
+        }
+        if (!in_range(key, value)) {
+            say_refused(key, text, range_of(key));
+            return;
+        }
+        if (key.int_field) {
+            *key.int_field = int(value);
+            return;
+        }
+        *key.float_field = float(value);
         if (key.float_field == &s.wind_velocity && s.interactive_mode == 1) {
             ask_real("Which wind velocity today (20-50 feet/sec) ?", s.wind_velocity);
         } else if (key.float_field == &s.wind_direction) {
             if (s.interactive_mode == 1)
-                ask_real("Which direction, 0 is perpendicular from the sea (degres) ?",
-                         s.wind_direction);
+                ask_real("Which direction, 0 is perpendicular from the sea (degres) ?", s.wind_direction);
             s.wind_direction_given = s.wind_direction;
             apply_wind_direction_rule();
         }
         return;
     }
-    case ValueKind::name: {
-        std::string word;
-        if (!in.read_word(word)) return;
-        in.rest_of_line();
-        *key.name_field = word;
+    if (!in.read_word(text)) {
+        say_refused(key, "left out", key.kind == ValueKind::name ? "a file or device name" : words_of(key));
         return;
     }
+    in.rest_of_line();
+    if (key.kind == ValueKind::name) {
+        *key.name_field = text;
+        return;
+    }
+    int code;
+    if (key.int_field == &s.input_method && strcasecmp(text.c_str(), "AUDIO") == 0) {
+        s.input_method = INPUT_AUDIO;
+    } else if (lookup_word_table(key, text, code)) {
+        *key.int_field = code;
+        if (key.int_field == &s.input_method && code >= INPUT_PARALLEL1 && code <= INPUT_PARALLEL3)
+            parallel_port_asked = code - INPUT_PARALLEL1 + 1;
+    } else {
+        say_refused(key, text, words_of(key));
     }
 }
 
@@ -310,98 +333,104 @@ std::string value_text(const Key& key, const std::string& keep) {
     return keep;
 }
 
-// The value differs from the key's start value (so a key the file lacks is worth adding).
-bool differs_from_default(const Key& key, const SimSettings& defaults) {
+// A key's field in another copy of the record (the key table points into sim_settings).
+template <typename T>
+const T& field_in(const SimSettings& other, const T* field) {
+    const char* base = reinterpret_cast<const char*>(&sim_settings);
+    return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(&other) + (reinterpret_cast<const char*>(field) - base));
+}
+
+// The key's value in sim_settings differs from the one in `other`.
+bool differs_from(const Key& key, const SimSettings& other) {
     const SimSettings& s = sim_settings;
-    const char* base = reinterpret_cast<const char*>(&s);
-    const char* field = key.int_field ? reinterpret_cast<const char*>(key.int_field)
-                        : key.float_field ? reinterpret_cast<const char*>(key.float_field)
-                                          : reinterpret_cast<const char*>(key.name_field);
-    const std::size_t offset = std::size_t(field - base);
-    const char* other = reinterpret_cast<const char*>(&defaults) + offset;
-    if (key.int_field) return *key.int_field != *reinterpret_cast<const int*>(other);
-    if (key.float_field) {
-        if (key.float_field == &s.wind_direction) return s.wind_direction_given != defaults.wind_direction_given;
-        return *key.float_field != *reinterpret_cast<const float*>(other);
-    }
-    return *key.name_field != *reinterpret_cast<const std::string*>(other);
+    if (key.int_field) return *key.int_field != field_in(other, key.int_field);
+    if (key.float_field == &s.wind_direction) return s.wind_direction_given != other.wind_direction_given;
+    if (key.float_field) return *key.float_field != field_in(other, key.float_field);
+    return *key.name_field != field_in(other, key.name_field);
+}
+
+struct LineWords {
+    std::size_t key0, key1, value0, value1;  // the key word and the value word of a line
+};
+
+// The key and value words of a line; false for a line without both.
+bool line_words(const std::string& line, LineWords& w) {
+    w.key0 = line.find_first_not_of(" \t");
+    if (w.key0 == std::string::npos) return false;
+    w.key1 = line.find_first_of(" \t\r\n", w.key0);
+    if (w.key1 == std::string::npos) return false;
+    w.value0 = line.find_first_not_of(" \t", w.key1);
+    if (w.value0 == std::string::npos || line[w.value0] == '\r' || line[w.value0] == '\n') return false;
+    w.value1 = line.find_first_of(" \t\r\n", w.value0);
+    if (w.value1 == std::string::npos) w.value1 = line.size();
+    return true;
+}
+
+// The line with its value word replaced by `now`; the comment keeps its column where the new
+// value leaves room for it.
+std::string with_value(const std::string& line, const LineWords& w, const std::string& now) {
+    const std::size_t c0 = line.find_first_not_of(" \t", w.value1);
+    const bool comment = c0 != std::string::npos && line[c0] != '\r' && line[c0] != '\n';
+    std::string rebuilt = line.substr(0, w.value0) + now;
+    if (!comment) return rebuilt + line.substr(w.value1);
+    rebuilt += std::string(c0 > rebuilt.size() ? c0 - rebuilt.size() : 1, ' ');
+    return rebuilt + line.substr(c0);
 }
 
 }  // namespace
 
-bool write_config_file(const char* file_name, std::string* why) {
-    std::FILE* in = std::fopen(file_name, "rb");
-    if (!in) {
-        *why = std::string("cannot read ") + file_name;
-        return false;
-    }
-    std::string text;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
-    std::fclose(in);
-
+std::vector<std::string> settings_changed_since(const SimSettings& before) {
     std::size_t key_count;
     const Key* keys = key_table(key_count);
-    std::vector<bool> seen(key_count, false);
-    std::string out;
-    std::size_t at = 0;
-    while (at < text.size()) {
+    std::vector<std::string> changed;
+    for (std::size_t k = 0; k < key_count; ++k)
+        if (differs_from(keys[k], before)) changed.push_back(keys[k].key);
+    return changed;
+}
+
+bool write_config_file(const char* file_name, const std::vector<std::string>& changed, std::string* why) {
+    std::string text;
+    if (!read_whole_file(file_name, &text, why)) return false;
+
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         end = end == std::string::npos ? text.size() : end + 1;
-        std::string line = text.substr(at, end - at);
+        lines.push_back(text.substr(at, end - at));
         at = end;
-        // The line's words: the key, then its value, then the comment.
-        std::size_t k0 = line.find_first_not_of(" \t");
-        std::size_t k1 = k0 == std::string::npos ? std::string::npos : line.find_first_of(" \t\r\n", k0);
-        std::size_t v0 = k1 == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", k1);
-        std::size_t v1 = v0 == std::string::npos ? std::string::npos : line.find_first_of(" \t\r\n", v0);
-        if (v0 != std::string::npos && line[v0] != '\r' && line[v0] != '\n') {
-            if (v1 == std::string::npos) v1 = line.size();
-            const std::string word = line.substr(k0, k1 - k0);
-            for (std::size_t k = 0; k < key_count; ++k) {
-                if (word != keys[k].key || seen[k]) continue;
-                seen[k] = true;
-                const std::string old = line.substr(v0, v1 - v0);
-                const std::string now = value_text(keys[k], old);
-                if (now != old) {
-                    // The comment keeps its column where the new value leaves room for it.
-                    std::size_t c0 = line.find_first_not_of(" \t", v1);
-                    const bool comment = c0 != std::string::npos && line[c0] != '\r' && line[c0] != '\n';
-                    std::string rebuilt = line.substr(0, v0) + now;
-                    if (comment) {
-                        const std::size_t column = c0;
-                        rebuilt += std::string(column > rebuilt.size() ? column - rebuilt.size() : 1, ' ');
-                        rebuilt += line.substr(c0);
-                    } else {
-                        rebuilt += line.substr(v1);
-                    }
-                    line = rebuilt;
-                }
-                break;
+    }
+    std::size_t key_count;
+    const Key* keys = key_table(key_count);
+    const bool crlf = text.find("\r\n") != std::string::npos;
+    std::string added;
+    for (const std::string& name : changed) {
+        const Key* key = nullptr;
+        for (std::size_t k = 0; k < key_count && !key; ++k)
+            if (name == keys[k].key) key = &keys[k];
+        if (!key) continue;
+        // The reader takes a key's last line, so that is the line that changes.
+        std::size_t last = lines.size();
+        LineWords w{};
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            LineWords here;
+            if (line_words(lines[i], here) && lines[i].compare(here.key0, here.key1 - here.key0, name) == 0) {
+                last = i;
+                w = here;
             }
         }
-        out += line;
+        if (last == lines.size()) {
+            added += name + " " + value_text(*key, "") + "  set in the menu" + (crlf ? "\r\n" : "\n");
+            continue;
+        }
+        const std::string old = lines[last].substr(w.value0, w.value1 - w.value0);
+        const std::string now = value_text(*key, old);
+        if (now != old) lines[last] = with_value(lines[last], w, now);
     }
-    // Keys the file did not have, when the settings give them another value than the default.
-    const SimSettings defaults = SimSettings{};
-    const bool crlf = text.find("\r\n") != std::string::npos;
-    for (std::size_t k = 0; k < key_count; ++k) {
-        if (seen[k] || !differs_from_default(keys[k], defaults)) continue;
-        if (!out.empty() && out.back() != '\n') out += crlf ? "\r\n" : "\n";
-        out += std::string(keys[k].key) + " " + value_text(keys[k], "") + "  set in the menu" + (crlf ? "\r\n" : "\n");
-    }
-    const std::string scratch = std::string(file_name) + ".new";
-    std::FILE* f = std::fopen(scratch.c_str(), "wb");
-    bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (f) ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(scratch.c_str(), file_name) == 0;
-    if (!ok) {
-        std::remove(scratch.c_str());
-        *why = std::string("cannot write ") + file_name + "; it is left as it was";
-        return false;
-    }
-    return true;
+    std::string out;
+    for (const std::string& line : lines) out += line;
+    if (!added.empty() && !out.empty() && out.back() != '\n') out += crlf ? "\r\n" : "\n";
+    out += added;
+    return replace_file(file_name, out, why);
 }
 
 bool set_numeric_setting(const std::string& key, double value, std::string* why) {
@@ -430,9 +459,12 @@ bool set_numeric_setting(const std::string& key, double value, std::string* why)
 
 int read_config_file(const char* file_name) {
     TextScanner in;
-    if (!in.load_file(file_name)) {
+    std::string why;
+    if (!in.load_file(file_name, &why, most_settings_bytes)) {
+        if (why.find(" is larger than ") != std::string::npos) fatal_error("%s: it cannot be a settings file.\n", why.c_str());
         fatal_error("Unable to open Aerolark-f3f configuration file f3f.cfg\n");
     }
+    reading_file = file_name;
     std::size_t key_count;
     const Key* keys = key_table(key_count);
     std::string word;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum Location { DAVIS = 1, ZAREROZI = 2, CAPE_COD = 3 };
 
@@ -97,11 +98,15 @@ void reset_sim_settings();
 // program with its message and status 1.
 int read_config_file(const char* file_name);
 
-// Writes the settings back into the file: every line kept as it was but for the values that
-// changed (their comments stay in their column), remark lines and unknown lines untouched, the
-// line ends as they were; keys the file lacks are added at its end when they differ from their
-// defaults. A new file renamed over the old one; false with the reason when it cannot be written.
-bool write_config_file(const char* file_name, std::string* why);
+// The keys whose values in sim_settings differ from those in `before`.
+std::vector<std::string> settings_changed_since(const SimSettings& before);
+
+// Writes the values of the `changed` keys into the file as it is now on the disk: each on the
+// line the reader takes (a key's last line), its comment kept in its column; every other line,
+// hand edits included, stays as it is, the line ends as they were; a changed key the file lacks
+// is added at its end. The file keeps its mode and a link is written through to its target; a
+// read-only file is refused. False with the reason when it cannot be written.
+bool write_config_file(const char* file_name, const std::vector<std::string>& changed, std::string* why);
 
 // The stored wind direction from the file's own value, with the sea cliff's rule (messages and
 // dynamic soaring as when the file is read).

@@ -5,23 +5,50 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 }  // namespace
 
-bool TextScanner::load_file(const std::string& path) {
+bool read_whole_file(const std::string& path, std::string* text, std::string* why, std::size_t most_bytes) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::string text;
+    if (!f) {
+        *why = "cannot open " + path + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    text->clear();
     char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
+    while (text->size() <= most_bytes && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+    const int error = std::ferror(f) ? errno : 0;
     std::fclose(f);
-    if (failed) return false;
+    if (error) {
+        *why = "cannot read " + path + " (" + std::strerror(error) + ")";
+        return false;
+    }
+    if (text->size() > most_bytes) {
+        *why = path + " is larger than " + std::to_string(most_bytes / 1024) + " KB";
+        text->clear();
+        return false;
+    }
+    return true;
+}
+
+bool TextScanner::load_file(const std::string& path, std::string* why, std::size_t most_bytes) {
+    std::string text, reason;
+    if (!read_whole_file(path, &text, &reason, most_bytes)) {
+        if (why) *why = reason;
+        return false;
+    }
     load_text(std::move(text));
     return true;
+}
+
+int TextScanner::line_number() const {
+    int line = 1;
+    for (std::size_t i = 0; i < pos_ && i < text_.size(); ++i) line += text_[i] == '\n';
+    return line;
 }
 
 void TextScanner::load_text(std::string text) {
@@ -41,6 +68,13 @@ bool TextScanner::read_word(std::string& word) {
     while (pos_ < text_.size() && !is_blank(text_[pos_])) ++pos_;
     word.assign(text_, start, pos_ - start);
     return true;
+}
+
+bool TextScanner::peek_word(std::string& word) {
+    const std::size_t at = pos_;
+    const bool got = read_word(word);
+    pos_ = at;
+    return got;
 }
 
 bool TextScanner::read_int(int& value) {

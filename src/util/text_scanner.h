@@ -5,15 +5,26 @@
 
 #include <string>
 
+// Reads a whole file of at most `most_bytes` into *text; false with the reason (naming the
+// file) when it cannot be opened or read, or is larger.
+bool read_whole_file(const std::string& path, std::string* text, std::string* why,
+                     std::size_t most_bytes = std::size_t(1) << 20);
+
 class TextScanner {
 public:
-    // Reads the whole file; false when it cannot be opened or read.
-    bool load_file(const std::string& path);
+    // Reads the whole file (at most `most_bytes`); false, with the reason in *why when given,
+    // when it cannot be opened or read, or is larger.
+    bool load_file(const std::string& path, std::string* why = nullptr, std::size_t most_bytes = std::size_t(1) << 20);
+
+    // The line (from 1) of the present place.
+    int line_number() const;
     void load_text(std::string text);
 
     // Skips whitespace (line ends included) and reads the next run of non-blank characters.
     // False at the end of the text.
     bool read_word(std::string& word);
+    // The next word without consuming it; false at the end of the text.
+    bool peek_word(std::string& word);
 
     // Skip whitespace, then read a number at the current place. On failure nothing but the
     // whitespace is consumed, so the text can be read again as a word.

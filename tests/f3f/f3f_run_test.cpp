@@ -246,8 +246,19 @@ TEST_F(F3fRun, UnwritableScoreFileIsReportedAndTheRunStillFinishes) {
     start_run(5000);
     const std::string output = fly_legs(10, 5000, 2000);
     EXPECT_EQ(run_finished, 1);
-    EXPECT_NE(output.find("Cannot open f3f_score.txt to append the score of this run.\n"), std::string::npos);
+    EXPECT_NE(output.find("Cannot append the score of this run to f3f_score.txt: cannot open f3f_score.txt (Is a "
+                          "directory).\n"),
+              std::string::npos)
+        << output;
     EXPECT_STREQ(f3f_status_text, "---  YOUR SCORE : 20.00 s PENALTIES : 0 ---");
+}
+
+TEST_F(F3fRun, ScoreAfterAnUnfinishedLastLineStandsOnItsOwnLine) {
+    dir.write(score_file_name, "12/20/26, 10:00:00, Run: 40.00s, penalty 0, Start from ground");
+    start_run(5000);
+    fly_legs(10, 5000, 2000);
+    EXPECT_EQ(dir.read(score_file_name), "12/20/26, 10:00:00, Run: 40.00s, penalty 0, Start from ground\n"
+                                         "01/01/25, 12:00:25, Run: 20.00s, penalty 0, Start from ground\n");
 }
 
 TEST_F(F3fRun, CrossingsAfterTheTenthLegAreIgnored) {

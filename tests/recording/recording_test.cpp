@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cstdlib>
 
 #include "app/keys.h"
 #include "recording/recording.h"
@@ -20,10 +22,10 @@ bool frame(int t_ms, double x = 0, double y = 0, double height = 120, double pos
     return record_and_replay_step(pose ? pose : ghost);
 }
 
-TEST(Recording, FileNameCarriesTheLastTimeInFiveCharacters) {
+TEST(Recording, FileNameCarriesTheLastTimeWithoutSpaces) {
     // Columns: last recorded run time (ms), file name.
-    const std::pair<double, const char*> cases[] = {{35420, "Record_35420"}, {9500, "Record_ 9500"},
-                                                     {123456, "Record_123456"}, {0, "Record_    0"}};
+    const std::pair<double, const char*> cases[] = {{35420, "Record_35420"}, {9500, "Record_9500"},
+                                                     {123456, "Record_123456"}, {0, "Record_0"}};
     for (const auto& c : cases) {
         char name[64];
         recording_file_name(name, sizeof name, c.first);
@@ -60,7 +62,7 @@ TEST(Recording, StoreRightAfterResetStoresThePreviousRecordingAgain) {
     run_started = 0;
     store_recording();
     EXPECT_EQ(replay_count, 3);
-    EXPECT_NE(dir.read("Record_  300"), "");
+    EXPECT_NE(dir.read("Record_300"), "");
 }
 
 TEST(Recording, SamplesFollowTheRunClockNotTheFrameRate) {
@@ -99,26 +101,55 @@ TEST(Recording, BufferStopsAtItsCapacity) {
     EXPECT_EQ(recording_buffer.time_ms[recording_capacity - 1], (recording_capacity - 1) * 20.0);
 }
 
-// A record file that cannot be written is said so, and the run still replays: a folder in the
-// file's place cannot be opened (even by root); a full device opens, but every write fails.
+TEST(Recording, NothingIsStoredBeforeAnythingWasRecorded) {
+    reset_all_state();
+    TempDir dir;
+    EXPECT_EQ(capture_stdout([] { apply_key('S'); }), "No run recorded yet: nothing stored.\n");
+    EXPECT_STREQ(stored_file_label, "Nothing recorded yet");
+    EXPECT_EQ(std::system("ls | grep -q ."), 256) << "a file was written";
+}
+
+// A run of the same final time as a stored one never replaces it: it takes the next free name.
+TEST(Recording, AnotherRunsRecordIsNeverOverwritten) {
+    reset_all_state();
+    TempDir dir;
+    dir.write("Record_35420", "1 2 3 4 5 6 35420\n");
+    ASSERT_EQ(mkdir("Record_35420_2", 0700), 0);  // whatever holds a name, it is left alone
+    run_started = 1;
+    frame(35420, 7.0);
+    EXPECT_EQ(capture_stdout([] { store_recording(); }), "");
+    EXPECT_STREQ(stored_file_label, "Last stored file Record_35420_3");
+    EXPECT_EQ(dir.read("Record_35420"), "1 2 3 4 5 6 35420\n");
+    EXPECT_EQ(dir.read("Record_35420_3"), "7.000000 120.000000 0.000000 0.000000 0.000000 0.000000 35420\n");
+}
+
+// A record that cannot be written is said so, leaves no part of a file, and the run still replays:
+// a full file system (mounted small as root) or a folder without write permission (as a user).
 TEST(Recording, UnwritableRecordingSaysSoButStillReplays) {
-    const struct {
-        const char* place;
-        bool folder;
-        const char* message;
-    } cases[] = {{"a folder", true, "Cannot open Record_35420 for writing recorded flight\n"},
-                 {"a full device", false, "Cannot write recorded flight to Record_35420\n"}};
-    for (const auto& c : cases) {
-        reset_all_state();
-        TempDir dir;
-        ASSERT_EQ(c.folder ? mkdir("Record_35420", 0700) : symlink("/dev/full", "Record_35420"), 0) << c.place;
-        run_started = 1;
-        frame(35420);
-        const std::string output = capture_stdout([] { store_recording(); });
-        EXPECT_EQ(output, c.message) << c.place;
-        EXPECT_STREQ(stored_file_label, "Cannot store Record_35420") << c.place;
-        EXPECT_EQ(replay_count, 1) << c.place;
+    reset_all_state();
+    TempDir dir;
+    const bool root = geteuid() == 0;
+    ASSERT_EQ(mkdir("runs", 0700), 0);
+    if (root) {
+        ASSERT_EQ(std::system("mount -t tmpfs -o size=8k tmpfs runs && dd if=/dev/zero of=runs/fill bs=1k count=64 "
+                              "2>/dev/null; true"),
+                  0);
+    } else {
+        ASSERT_EQ(chmod("runs", 0500), 0);
     }
+    ASSERT_EQ(chdir("runs"), 0);
+    run_started = 1;
+    for (int t = 0; t <= 35420; t += 20) frame(t);
+    const std::string output = capture_stdout([] { store_recording(); });
+    EXPECT_EQ(output, root ? "Cannot store the recorded flight: cannot write Record_35420 (No space left on device).\n"
+                           : "Cannot store the recorded flight: cannot write in the folder of Record_35420 (Permission "
+                             "denied).\n");
+    EXPECT_STREQ(stored_file_label, "Cannot store Record_35420");
+    EXPECT_EQ(replay_count, record_count);
+    EXPECT_EQ(std::system("ls | grep -q Record"), 256) << "a part of a record was left";
+    ASSERT_EQ(chdir(".."), 0);
+    if (root) std::system("umount runs");
+    chmod("runs", 0700);
 }
 
 // A stored run of samples every 100 ms from 0 to 1000 ms, at x = time / 10.

@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "common/test_support.h"
 #include "settings/settings.h"
@@ -31,8 +33,10 @@ const SettingsCase cases[] = {
      }},
     {"KeyGivenTwiceLaterWins", "location DAVIS first\nlocation ZAREROZI second\n", nullptr, "",
      [](const SimSettings& s) { EXPECT_EQ(s.location, 2); }},
-    {"UnknownWordsAndValuesAreIgnored",
-     "These words are remarks\nlocation NOWHERE is no site\nfoo 12 bar\nx_resolution abc\n", nullptr, "",
+    {"UnknownWordsAreIgnoredAndBadValuesTold",
+     "These words are remarks\nlocation NOWHERE is no site\nfoo 12 bar\nx_resolution abc\n", nullptr,
+     "f3f.cfg line 2: location cannot be NOWHERE (DAVIS, ZAREROZI or CAPE_COD); it keeps its value.\n"
+     "f3f.cfg line 4: x_resolution cannot be abc (a whole number from 64 to 16384); it keeps its value.\n",
      [](const SimSettings& s) {
          EXPECT_EQ(s.location, 0);
          EXPECT_EQ(s.x_resolution, 0);
@@ -53,15 +57,17 @@ const SettingsCase cases[] = {
      [](const SimSettings& s) { EXPECT_EQ(s.location, 1); }},
     {"AudioInAnyCase", "input_method audio sound card\n", nullptr, "",
      [](const SimSettings& s) { EXPECT_EQ(s.input_method, 11); }},
-    {"MouseInLowerCaseSelectsNothing", "input_method KEYBOARD first\ninput_method mouse second\n", nullptr, "",
+    {"MouseInLowerCaseSelectsNothing", "input_method KEYBOARD first\ninput_method mouse second\n", nullptr,
+     "f3f.cfg line 2: input_method cannot be mouse (KEYBOARD, MOUSE, JOYSTICK_2, JOYSTICK_3, JOYSTICK_4, RCTRAN, "
+     "SERIAL, PARALLEL1, PARALLEL2, PARALLEL3, AUDIO or USB); it keeps its value.\n",
      [](const SimSettings& s) { EXPECT_EQ(s.input_method, 1); }},
     {"IntegersInDecimalHexAndOctal",
-     "x_resolution 0x400 hex\ny_resolution 0600 octal\ncolor_depth -24 negative\nrefresh_rate 75Hz glued\n", nullptr,
+     "x_resolution 0x400 hex\ny_resolution 0600 octal\ncolor_depth 030 octal\nrefresh_rate 75Hz glued\n", nullptr,
      "",
      [](const SimSettings& s) {
          EXPECT_EQ(s.x_resolution, 1024);
          EXPECT_EQ(s.y_resolution, 384);
-         EXPECT_EQ(s.color_depth, -24);
+         EXPECT_EQ(s.color_depth, 24);
          EXPECT_EQ(s.refresh_rate, 75);
      }},
     {"WordCodesOfEveryTable",
@@ -158,6 +164,60 @@ TEST_P(SettingsFile, ReadsAsSpecified) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
+
+// Each value its key cannot take is told once, with the file, the line, the key and the value, and
+// the key keeps its start value.
+TEST(SettingsFileErrors, EveryValueAKeyCannotTakeIsToldAndTheKeyKeepsItsValue) {
+    // Columns: the setting's line (it stands on line 2), what the message says after "f3f.cfg line 2: ".
+    const std::pair<const char*, const char*> cases[] = {
+        {"location MARS", "location cannot be MARS (DAVIS, ZAREROZI or CAPE_COD)"},
+        {"input_method TRACKBALL", "input_method cannot be TRACKBALL (KEYBOARD, MOUSE, JOYSTICK_2, JOYSTICK_3, "
+                                   "JOYSTICK_4, RCTRAN, SERIAL, PARALLEL1, PARALLEL2, PARALLEL3, AUDIO or USB)"},
+        {"flight_record_mode YES", "flight_record_mode cannot be YES (TRUE or FALSE)"},
+        {"wind_velocity fast", "wind_velocity cannot be fast (a number from 0 to 150)"},
+        {"wind_velocity nan", "wind_velocity cannot be nan (a number from 0 to 150)"},
+        {"wind_velocity inf", "wind_velocity cannot be inf (a number from 0 to 150)"},
+        {"wind_velocity 1e6", "wind_velocity cannot be 1e6 (a number from 0 to 150)"},
+        {"wind_velocity -3", "wind_velocity cannot be -3 (a number from 0 to 150)"},
+        {"field_of_view nan", "field_of_view cannot be nan (a number from 5 to 90)"},
+        {"x_resolution -5", "x_resolution cannot be -5 (a whole number from 64 to 16384)"},
+        {"x_resolution 99999999999", "x_resolution cannot be 99999999999 (a whole number from 64 to 16384)"},
+        {"color_depth -24", "color_depth cannot be -24 (a whole number from 8 to 32)"},
+        {"dt 1e-40", "dt cannot be 1e-40 (a number from 1e-05 to 0.05)"},
+        {"dt 10", "dt cannot be 10 (a number from 1e-05 to 0.05)"},
+        {"sound_volume 101", "sound_volume cannot be 101 (a whole number from 0 to 100)"},
+        {"usb_axis_rudder 9", "usb_axis_rudder cannot be 9 (a whole number from -1 to 7)"},
+        {"expo_aileron 150", "expo_aileron cannot be 150 (a number from 0 to 100)"},
+        {"thermal_radius_mean 0", "thermal_radius_mean cannot be 0 (a number from 1 to 1000)"},
+        {"ghost SOMETIMES", "ghost cannot be SOMETIMES (BEST, STORED or NONE)"},
+    };
+    for (const auto& c : cases) {
+        reset_all_state();
+        TempDir dir;
+        dir.write("f3f.cfg", std::string("A remark.\n") + c.first + "   a comment\n");
+        const std::string output = capture_stdout([] { read_config_file("f3f.cfg"); });
+        EXPECT_EQ(output, std::string("f3f.cfg line 2: ") + c.second + "; it keeps its value.\n" + success) << c.first;
+        EXPECT_EQ(settings_changed_since(SimSettings{}), std::vector<std::string>()) << c.first;
+    }
+}
+
+TEST(SettingsFileErrors, ThermalDensityIsBoundToWhatTheFieldHolds) {
+    reset_all_state();
+    TempDir dir;
+    dir.write("f3f.cfg", "thermal_density 1e-4 dense\n");
+    const std::string output = capture_stdout([] { read_config_file("f3f.cfg"); });
+    EXPECT_EQ(output, std::string("f3f.cfg line 1: thermal_density 1e-4 is more than the field can hold (at most 1e-05 "
+                                  "per square foot, 1638 thermals); using 1e-05.\n") + success);
+    EXPECT_FLOAT_EQ(sim_settings.thermal_density, 1e-5f);
+}
+
+TEST(SettingsFileErrors, AFileLargerThanAMegabyteIsRefused) {
+    reset_all_state();
+    TempDir dir;
+    ASSERT_EQ(symlink("/dev/zero", "f3f.cfg"), 0);
+    EXPECT_EXIT({ dup2(2, 1); read_config_file("f3f.cfg"); }, testing::ExitedWithCode(1),
+                "^f3f.cfg is larger than 1024 KB: it cannot be a settings file.\n$");
+}
 
 TEST(SettingsFileErrors, LongWordsAreReadWhole) {
     reset_all_state();

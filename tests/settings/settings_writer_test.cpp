@@ -1,7 +1,9 @@
 // Writing f3f.cfg back: nothing but the changed values moves.
 #include <gtest/gtest.h>
 #include <string>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/test_support.h"
 #include "settings/settings.h"
@@ -26,7 +28,8 @@ TEST(SettingsWriter, UnchangedSettingsGiveTheSameFileByteForByte) {
         dir.write("f3f.cfg", file);
         read("f3f.cfg");
         std::string why;
-        ASSERT_TRUE(write_config_file("f3f.cfg", &why)) << why;
+        // Keys named but at their own values keep the file's own words (0x1e stays hexadecimal).
+        ASSERT_TRUE(write_config_file("f3f.cfg", {"location", "wind_velocity", "dt"}, &why)) << why;
         EXPECT_TRUE(dir.read("f3f.cfg") == file) << dir.read("f3f.cfg");
     }
 }
@@ -39,13 +42,14 @@ TEST(SettingsWriter, ChangedValuesReplaceTheirWordsAndKeepTheComments) {
         "wind_direction 0              from the sea\r\nradio_style US  stick mode\r\nunknown_words here\r\ndt 0.005\r\n";
     dir.write("f3f.cfg", file);
     read("f3f.cfg");
+    const SimSettings before = sim_settings;
     sim_settings.location = DAVIS;
     sim_settings.wind_velocity = 42.5f;
     set_wind_direction_given(15.0f);
     sim_settings.radio_style = RADIO_MODE2;  // the same code as US: the file's word stays
     sim_settings.sound_volume = 35;          // not in the file: added
     std::string why;
-    ASSERT_TRUE(write_config_file("f3f.cfg", &why)) << why;
+    ASSERT_TRUE(write_config_file("f3f.cfg", settings_changed_since(before), &why)) << why;
     EXPECT_EQ(dir.read("f3f.cfg"),
               "Remark line first.\r\nlocation DAVIS                flying site\r\nwind_velocity 42.5            ft/s\r\n"
               "wind_direction 15             from the sea\r\nradio_style US  stick mode\r\nunknown_words here\r\ndt 0.005\r\n"
@@ -60,21 +64,81 @@ TEST(SettingsWriter, ChangedValuesReplaceTheirWordsAndKeepTheComments) {
     EXPECT_EQ(sim_settings.sound_volume, 35);
 }
 
+// Save writes only what the pilot changed, into the file as it is now: a hand edit made while the
+// program ran stays, and a value the program fell back to is never written.
+TEST(SettingsWriter, OnlyThePilotsChangesAreWrittenIntoTheFileAsItIsNow) {
+    reset_all_state();
+    TempDir dir;
+    dir.write("f3f.cfg", "input_method PARALLEL1 box\nwind_velocity 30 ft/s\ndt 0.005 step\ntraining_mode FALSE aids\n");
+    read("f3f.cfg");
+    sim_settings.input_method = INPUT_MOUSE;  // no box answered: the program flies with the mouse
+    const SimSettings at_menu = sim_settings;
+    sim_settings.wind_velocity = 40.0f;       // the pilot's change
+    dir.write("f3f.cfg", "input_method PARALLEL1 box\nwind_velocity 30 ft/s\ndt 0.002 step\ntraining_mode TRUE aids\n");
+    std::string why;
+    ASSERT_TRUE(write_config_file("f3f.cfg", settings_changed_since(at_menu), &why)) << why;
+    EXPECT_EQ(dir.read("f3f.cfg"), "input_method PARALLEL1 box\nwind_velocity 40 ft/s\ndt 0.002 step\ntraining_mode TRUE aids\n");
+}
+
+TEST(SettingsWriter, AKeyGivenTwiceChangesOnTheLineTheReaderTakes) {
+    reset_all_state();
+    TempDir dir;
+    dir.write("f3f.cfg", "wind_velocity 20 first\nremark\nwind_velocity 30 second\n");
+    read("f3f.cfg");
+    sim_settings.wind_velocity = 45.0f;
+    std::string why;
+    ASSERT_TRUE(write_config_file("f3f.cfg", {"wind_velocity"}, &why)) << why;
+    EXPECT_EQ(dir.read("f3f.cfg"), "wind_velocity 20 first\nremark\nwind_velocity 45 second\n");
+    reset_all_state();
+    read("f3f.cfg");
+    EXPECT_EQ(sim_settings.wind_velocity, 45.0f);
+}
+
+// The file keeps its mode, a link is written through to its target, a read-only file is refused.
+TEST(SettingsWriter, TheFileKeepsItsModeAndItsLink) {
+    reset_all_state();
+    TempDir dir;
+    dir.write("real.cfg", "wind_velocity 30\n");
+    ASSERT_EQ(chmod("real.cfg", 0600), 0);
+    ASSERT_EQ(symlink("real.cfg", "f3f.cfg"), 0);
+    read("f3f.cfg");
+    sim_settings.wind_velocity = 35.0f;
+    std::string why;
+    ASSERT_TRUE(write_config_file("f3f.cfg", {"wind_velocity"}, &why)) << why;
+    struct stat link, target;
+    ASSERT_EQ(lstat("f3f.cfg", &link), 0);
+    ASSERT_EQ(stat("real.cfg", &target), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link was replaced by a plain file";
+    EXPECT_EQ(target.st_mode & 07777, 0600u);
+    EXPECT_EQ(dir.read("real.cfg"), "wind_velocity 35\n");
+
+    ASSERT_EQ(chmod("real.cfg", 0444), 0);
+    sim_settings.wind_velocity = 25.0f;
+    EXPECT_FALSE(write_config_file("f3f.cfg", {"wind_velocity"}, &why));
+    EXPECT_EQ(why, "f3f.cfg is read-only");
+    EXPECT_EQ(dir.read("real.cfg"), "wind_velocity 35\n");
+}
+
 TEST(SettingsWriter, AFileThatCannotBeWrittenIsSaidAndLeftAsItWas) {
     reset_all_state();
     TempDir dir;
-    EXPECT_FALSE([] {
-        std::string why;
-        return write_config_file("missing.cfg", &why);
-    }());
-    dir.write("f3f.cfg", "wind_velocity 30\n");
-    read("f3f.cfg");
-    sim_settings.wind_velocity = 10.0f;
-    ASSERT_EQ(mkdir("f3f.cfg.new", 0700), 0);  // a folder where the new file would go: it cannot be made, even by root
     std::string why;
-    EXPECT_FALSE(write_config_file("f3f.cfg", &why));
-    EXPECT_EQ(why, "cannot write f3f.cfg; it is left as it was");
-    EXPECT_EQ(dir.read("f3f.cfg"), "wind_velocity 30\n");
+    EXPECT_FALSE(write_config_file("missing.cfg", {"wind_velocity"}, &why));
+    EXPECT_EQ(why, "cannot open missing.cfg (No such file or directory)");
+    // A full disk: a small file system filled up (root mounts one; others cannot).
+    if (geteuid() != 0) GTEST_SKIP() << "a full file system needs root to mount";
+    ASSERT_EQ(mkdir("small", 0700), 0);
+    ASSERT_EQ(std::system("mount -t tmpfs -o size=16k tmpfs small"), 0);
+    const std::string file = "wind_velocity 30 " + std::string(6000, 'x') + "\n";
+    dir.write("small/f3f.cfg", file);
+    std::system("dd if=/dev/zero of=small/fill bs=1k count=64 2>/dev/null");
+    read("small/f3f.cfg");
+    sim_settings.wind_velocity = 10.0f;
+    EXPECT_FALSE(write_config_file("small/f3f.cfg", {"wind_velocity"}, &why));
+    EXPECT_EQ(why, "cannot write small/f3f.cfg (No space left on device)");
+    EXPECT_TRUE(dir.read("small/f3f.cfg") == file);
+    EXPECT_EQ(std::system("ls small | grep -v -e '^f3f.cfg$' -e '^fill$'"), 256) << "a scratch file was left behind";
+    std::system("umount small");
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(FlightTool, BadOptionsEndWithAMessage) {
 
 TEST(FlightTool, MissingOrBadStepLengthStopsBeforeFlying) {
     // Columns: the dt line of f3f.cfg.
-    const char* cases[] = {"", "dt 0 none", "dt -0.01 negative", "dt nan"};
+    const char* cases[] = {"", "dt 0 none", "dt -0.01 negative", "dt nan", "dt 1e-40 tiny", "dt 10 long", "dt 1e30 huge"};
     for (const char* c : cases) {
         TempDir dir;
         copy_shipped_files(dir);
@@ -105,7 +105,7 @@ TEST(FlightTool, MissingOrBadStepLengthStopsBeforeFlying) {
         cfg.replace(at, cfg.find('\n', at) - at, c);
         dir.write("f3f.cfg", cfg);
         EXPECT_EQ(run("--seconds 1"), 1) << c;
-        EXPECT_NE(dir.read("out.txt").find("f3f.cfg: dt must be a positive flight-model step"), std::string::npos) << c;
+        EXPECT_NE(dir.read("out.txt").find("f3f.cfg: dt must be a flight-model step from 0.00001 to 0.05 seconds (it is 0)."), std::string::npos) << c;
     }
 }
 
@@ -123,6 +123,55 @@ TEST(FlightTool, UnusableAircraftFilesAreRefusedWithAMessage) {
         dir.write("k2-f3f.air", c.first);
         EXPECT_EQ(run("--seconds 1"), 1) << c.second;
         EXPECT_NE(dir.read("out.txt").find(c.second), std::string::npos) << dir.read("out.txt");
+    }
+}
+
+// What cannot fly is refused before anything flies, with the file and the key: each row edits the
+// shipped racer (a line added at the end wins over the file's own).
+TEST(FlightTool, AircraftThatCannotFlyIsRefusedNamingTheKey) {
+    // Columns: the edit, the message after "Aircraft file k2-f3f.air".
+    const struct {
+        const char* name;
+        std::string (*edit)(const std::string& air);
+        const char* message;
+    } cases[] = {
+        {"negative mass", [](const std::string& a) { return a + "Mass -0.17 slug\n"; },
+         ": Mass is -0.17, outside 0.005 ... 50; the aircraft cannot fly."},
+        {"absurd mass", [](const std::string& a) { return a + "Mass 1e300 slug\n"; },
+         ": Mass is 1e+300, outside 0.005 ... 50; the aircraft cannot fly."},
+        {"negative inertia", [](const std::string& a) { return a + "I_xx -0.35 slug ft2\n"; },
+         ": I_xx is -0.35, outside 1e-05 ... 10000; the aircraft cannot fly."},
+        {"tiny inertia", [](const std::string& a) { return a + "I_yy 1e-12 slug ft2\n"; },
+         ": I_yy is 1e-12, outside 1e-05 ... 10000; the aircraft cannot fly."},
+        {"inertia not positive definite", [](const std::string& a) { return a + "I_xz 0.41 slug ft2\n"; },
+         ": I_xz 0.41 is too large for I_xx and I_zz (the inertia must be positive definite: I_xz^2 < I_xx * I_zz); "
+         "the aircraft cannot fly."},
+        {"no wing area", [](const std::string& a) { return a + "S_ref 0 sq ft\n"; },
+         ": S_ref is 0, outside 0.01 ... 5000; the aircraft cannot fly."},
+        {"start below the ground", [](const std::string& a) { return a + "initial_altitude -5 ft\n"; },
+         ": initial_altitude is -5, outside 0 ... 10000; the aircraft cannot fly."},
+        {"gear under the ground at the start", [](const std::string& a) { return a + "initial_altitude 0.1 ft\n"; },
+         ": initial_altitude 0.1 starts gear point 1 (0.16 ft below the centre of gravity) under the ground; the "
+         "aircraft cannot fly."},
+        {"NaN in a gear row",
+         [](const std::string& a) {
+             std::string air = a;
+             const auto at = air.find("\n", air.find("\nlocations") + 1) + 1;
+             return air.replace(at, air.find(' ', at) - at, "nan");
+         },
+         ": gear point 1 has a value that is not a finite number; the aircraft cannot fly."},
+        {"cut short", [](const std::string& a) { return a.substr(0, a.find("\nCD_AIsq") + 1); },
+         " lacks the keys CD_AIsq, CD_ELsq, CG_arm, CL_drop, initial_altitude, initial_velocity; the aircraft cannot "
+         "fly."},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        copy_shipped_files(dir);
+        dir.write("k2-f3f.air", c.edit(dir.read("k2-f3f.air")));
+        EXPECT_EQ(run("--seconds 1"), 1) << c.name;
+        const std::string out = dir.read("out.txt");
+        EXPECT_NE(out.find(std::string("\nAircraft file k2-f3f.air") + c.message + "\n"), std::string::npos)
+            << c.name << ": " << out.substr(out.size() > 300 ? out.size() - 300 : 0);
     }
 }
 
@@ -155,7 +204,7 @@ TEST(FlightTool, UnstableFlightIsHeldAndRestartsCleanly) {
     TempDir dir;
     copy_shipped_files(dir);
     std::string cfg = dir.read("f3f.cfg");
-    cfg.replace(cfg.find("dt 0.005"), 8, "dt 0.08");  // far too long a step for this glider
+    cfg.replace(cfg.find("dt 0.005"), 8, "dt 0.04");  // far too long a step for this glider
     dir.write("f3f.cfg", cfg);
     ASSERT_EQ(run("--seconds 20 --keys 10:R --trace trace.csv"), 0);
     const std::string out = dir.read("out.txt");

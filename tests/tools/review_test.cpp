@@ -152,10 +152,10 @@ TEST(RunReview, KeyVStoresTheFinishedRunAndDrawsItsReview) {
     }
     run_finished = 1;
     const std::string said = capture_stdout([] { apply_key('v'); });
-    EXPECT_EQ(said, "Review of Record_ 2000 written to Record_ 2000.png\n");
-    EXPECT_STREQ(stored_file_label, "Review written to Record_ 2000.png");
-    EXPECT_FALSE(read_text_file(dir.file("Record_ 2000")).empty());
-    EXPECT_TRUE(Picture(dir.file("Record_ 2000.png")).ok());
+    EXPECT_EQ(said, "Review of Record_2000 written to Record_2000.png\n");
+    EXPECT_STREQ(stored_file_label, "Review written to Record_2000.png");
+    EXPECT_FALSE(read_text_file(dir.file("Record_2000")).empty());
+    EXPECT_TRUE(Picture(dir.file("Record_2000.png")).ok());
     review_run = nullptr;
 }
 

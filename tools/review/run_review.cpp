@@ -10,6 +10,7 @@
 
 #include "recording/recording.h"
 #include "settings/settings.h"
+#include "util/file_write.h"
 
 namespace {
 
@@ -48,14 +49,17 @@ double ground_speed(const RecordSample& a, const RecordSample& b) {
 }  // namespace
 
 bool review_stored_recording(const std::string& png) {
-    store_recording();
-    char name[64];
-    recording_file_name(name, sizeof name, record_count > 0 ? recording_buffer.time_ms[record_count - 1] : 0.0);
+    std::string name;
+    if (!store_recording(&name)) {
+        std::printf("No review written: the run is not stored.\n");
+        std::snprintf(stored_file_label, sizeof stored_file_label, "No review written");
+        return false;
+    }
     RecordFile run;
     for (int i = 0; i < record_count; ++i)
         run.samples.push_back({recording_buffer.x[i], recording_buffer.height[i], recording_buffer.y[i], recording_buffer.psi[i],
                                recording_buffer.theta[i], recording_buffer.phi[i], int(recording_buffer.time_ms[i])});
-    const std::string out = png.empty() ? std::string(name) + ".png" : png;
+    const std::string out = png.empty() ? name + ".png" : png;
     std::string error;
     ReviewOptions options;
     options.site = sim_settings.location == DAVIS ? "DAVIS" : sim_settings.location == ZAREROZI ? "ZAREROZI" : "CAPE_COD";
@@ -65,7 +69,7 @@ bool review_stored_recording(const std::string& png) {
         std::snprintf(stored_file_label, sizeof stored_file_label, "No review written");
         return false;
     }
-    std::printf("Review of %s written to %s\n", name, out.c_str());
+    std::printf("Review of %s written to %s\n", name.c_str(), out.c_str());
     std::snprintf(stored_file_label, sizeof stored_file_label, "Review written to %s", out.c_str());
     return true;
 }
@@ -274,11 +278,19 @@ bool draw_review(const RecordFile& run, const RecordFile* best, const ReviewOpti
         text(c, l.bars_left, l.bars_bottom - l.bars_height - 16, have_best ? "legs (s): this run, the best run beside" : "legs (s)", 11.0);
     }
     cairo_destroy(c);
-    const cairo_status_t written = cairo_surface_write_to_png(surface, out_png.c_str());
+    // The picture is made in memory and replaces the file only when whole.
+    std::string png;
+    const cairo_status_t made = cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
     cairo_surface_destroy(surface);
-    if (written != CAIRO_STATUS_SUCCESS) {
-        *error = "cannot write " + out_png + ": " + cairo_status_to_string(written);
+    if (made != CAIRO_STATUS_SUCCESS) {
+        *error = "cannot make the picture " + out_png + ": " + cairo_status_to_string(made);
         return false;
     }
-    return true;
+    return replace_file(out_png, png, error);
 }
