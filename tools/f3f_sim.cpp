@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@
 #include "settings/settings.h"
 
 namespace {
+
+const double most_seconds = 1e6;  // a flight of eleven days and a half
 
 struct ControlRow {
     double t;
@@ -69,17 +72,26 @@ bool parse_number(const char* text, double& value) {
     return end != text && *end == '\0' && std::isfinite(value);
 }
 
-// An option's whole number of 1 or more, or the usage message with `problem`.
-long whole_number(const char* text, const char* problem) {
+// An option's whole number from 1 to `most`, or the usage message with `problem`.
+long whole_number(const char* text, double most, const char* problem) {
     double n = 0;
-    if (!parse_number(text, n) || n < 1 || n != std::floor(n)) usage(problem);
+    if (!parse_number(text, n) || n < 1 || n > most || n != std::floor(n)) usage(problem);
     return long(n);
 }
 
+[[noreturn]] void bad_controls(const char* path, int line, const char* what) {
+    std::fprintf(stderr, "f3f-sim: %s line %d: %s\n", path, line, what);
+    std::exit(2);
+}
+
+// The controls file: rows "t,elevator,aileron,rudder,throttle" (a header line may come first),
+// times that never go back, controls within -1 ... 1 (the throttle 0 ... 1).
 std::vector<ControlRow> read_controls(const char* path) {
-    std::FILE* f = std::fopen(path, "r");
+    struct stat s;
+    std::FILE* f = stat(path, &s) == 0 && S_ISREG(s.st_mode) ? std::fopen(path, "r") : nullptr;
     if (!f) {
-        std::fprintf(stderr, "f3f-sim: cannot open the controls file %s\n", path);
+        std::fprintf(stderr, "f3f-sim: cannot open the controls file %s%s\n", path,
+                     stat(path, &s) == 0 && !S_ISREG(s.st_mode) ? " (not a plain file)" : "");
         std::exit(2);
     }
     std::vector<ControlRow> rows;
@@ -88,12 +100,19 @@ std::vector<ControlRow> read_controls(const char* path) {
     while (std::fgets(line, sizeof line, f)) {
         ++number;
         ControlRow r;
-        if (std::sscanf(line, " %lf , %f , %f , %f , %f", &r.t, &r.elevator, &r.aileron, &r.rudder,
-                        &r.throttle) == 5) {
+        char tail = 0;
+        const int got = std::sscanf(line, " %lf , %f , %f , %f , %f %c", &r.t, &r.elevator, &r.aileron, &r.rudder,
+                                    &r.throttle, &tail);
+        if (got == 5) {
+            if (!std::isfinite(r.t) || r.t < 0) bad_controls(path, number, "the time is not a number of seconds >= 0");
+            if (!rows.empty() && r.t < rows.back().t) bad_controls(path, number, "the time goes back");
+            for (float v : {r.elevator, r.aileron, r.rudder})
+                if (!(v >= -1.0f && v <= 1.0f)) bad_controls(path, number, "a control is not a number from -1 to 1");
+            if (!(r.throttle >= 0.0f && r.throttle <= 1.0f))
+                bad_controls(path, number, "the throttle is not a number from 0 to 1");
             rows.push_back(r);
-        } else if (number > 1 && std::strspn(line, " \t\r\n") != std::strlen(line)) {
-            std::fprintf(stderr, "f3f-sim: %s line %d is not t,elevator,aileron,rudder,throttle\n", path, number);
-            std::exit(2);
+        } else if ((number > 1 || got > 0) && std::strspn(line, " \t\r\n") != std::strlen(line)) {
+            bad_controls(path, number, "is not t,elevator,aileron,rudder,throttle");
         }
     }
     std::fclose(f);
@@ -221,9 +240,10 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--seconds") {
-            if (!parse_number(value("--seconds"), seconds) || seconds < 0) usage("--seconds takes a number of seconds >= 0");
+            if (!parse_number(value("--seconds"), seconds) || seconds < 0 || seconds > most_seconds)
+                usage("--seconds takes a number of seconds from 0 to 1000000");
         } else if (arg == "--frame-ms") {
-            frame_ms = double(whole_number(value("--frame-ms"), "--frame-ms takes a whole number of milliseconds >= 1"));
+            frame_ms = double(whole_number(value("--frame-ms"), 1000, "--frame-ms takes a whole number of milliseconds from 1 to 1000"));
         } else if (arg == "--controls") {
             controls_path = value("--controls");
         } else if (arg == "--trace") {
@@ -233,7 +253,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--autopilot") {
             autopilot = true;
         } else if (arg == "--runs") {
-            runs = whole_number(value("--runs"), "--runs takes a whole number >= 1");
+            runs = whole_number(value("--runs"), 10000, "--runs takes a whole number from 1 to 10000");
         } else if (arg == "--sweep") {
             sweep_spec = value("--sweep");
         } else if (arg == "--review") {
@@ -241,7 +261,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--csv") {
             csv_path = value("--csv");
         } else if (arg == "--jobs") {
-            jobs = whole_number(value("--jobs"), "--jobs takes a whole number >= 1");
+            jobs = whole_number(value("--jobs"), 256, "--jobs takes a whole number from 1 to 256");
         } else if (arg == "--store") {
             store_path = value("--store");
         } else if (arg == "--flight-test") {

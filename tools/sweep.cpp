@@ -80,14 +80,7 @@ bool value_allowed(const std::string& key, bool aircraft_key, double value, cons
         return true;
     }
     reset_program_state();
-    if (!set_numeric_setting(key, value, why)) return false;
-    const bool may_be_negative = key == "wind_direction" || key == "rc_pilot_pos";
-    if ((!may_be_negative && value < 0.0) || (key == "dt" && !(value > 0.0)) ||
-        (key == "sound_volume" && value > 100.0)) {
-        *why = key + " cannot be " + text;
-        return false;
-    }
-    return true;
+    return set_numeric_setting(key, value, why);
 }
 
 bool parse_results(Result& r) {
@@ -132,11 +125,13 @@ int run_sweep(const char* self, const char* sweep_arg, const char* aircraft_arg,
         return 2;
     }
     const std::string key = text.substr(0, eq);
-    const long count = std::lround(std::floor((to - from) / step + 1e-9)) + 1;
-    if (count > most_values) {
-        std::fprintf(stderr, "f3f-sim: --sweep %s has %ld values; at most %d\n", sweep_arg, count, most_values);
+    // Counted in double precision first: a vast range must not overflow the whole number.
+    const double values = std::floor((to - from) / step + 1e-9) + 1.0;
+    if (!(values <= most_values)) {
+        std::fprintf(stderr, "f3f-sim: --sweep %s has %.0f values; at most %d\n", sweep_arg, values, most_values);
         return 2;
     }
+    const long count = long(values);
     const char* aircraft = aircraft_arg ? aircraft_arg : "k2-f3f.air";
     std::string why;
     reset_program_state();

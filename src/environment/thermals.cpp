@@ -72,6 +72,9 @@ GaussState gauss_state;
 
 const int free_cell_search_limit = 16384;
 
+// Each of the field's two crowding messages is said once per field placed.
+bool said_crowded = false, said_too_dense = false;
+
 // The cell index of a coordinate inside the field (-6400 <= c < 6400). A coordinate just below
 // the field's edge can round up to the edge itself, index 128: that one is taken back to 127.
 int grid_index(float coordinate) {
@@ -315,7 +318,8 @@ void find_free_cell(float* x_out, float* y_out, int* row_out, int* column_out) {
     int moves = 0;
     while (!neighbourhood_empty()) {
         if (moves == free_cell_search_limit) {
-            std::printf("Thermal density is set way too high!\n");
+            if (!said_too_dense) std::printf("Thermal density is set way too high!\n");
+            said_too_dense = true;
             x = 0.0f;
             y = 0.0f;
             row = 64;
@@ -344,11 +348,17 @@ void find_free_cell(float* x_out, float* y_out, int* row_out, int* column_out) {
 
 void init_thermals() {
     const SimSettings& s = sim_settings;
-    const double count = std::trunc(163840000.0 * s.thermal_density);
-    // More thermals than cells can never be placed apart; the population is capped at the
-    // number of grid cells the field offers.
-    const double cell_limit = double(thermal_grid_size) * thermal_grid_size;
-    thermal_count = (count > 0.0) ? static_cast<int>(std::fmin(count, cell_limit)) : 0;
+    double count = std::trunc(163840000.0 * s.thermal_density);
+    // A denser field cannot keep its thermals apart: the search for free cells would fail at
+    // nearly every placement. The population is bound to what the field holds.
+    const double most = std::trunc(163840000.0 * most_thermal_density);
+    if (count > most) {
+        std::printf("Thermal density %g is more than the field can hold; %d thermals are placed.\n",
+                    double(s.thermal_density), int(most));
+        count = most;
+    }
+    thermal_count = (count > 0.0) ? static_cast<int>(count) : 0;
+    said_crowded = said_too_dense = false;
     for (auto& row : thermal_grid)
         for (Thermal*& cell : row) cell = nullptr;
     for (auto& words : thermal_grid_rows) words[0] = words[1] = 0;
@@ -396,7 +406,10 @@ bool look_at(Thermal* t) {
     const int row = grid_index(x);
     const int column = grid_index(y);
     if (row != t->row || column != t->column) {
-        if (thermal_grid[row][column]) std::printf("Error: multiple thermals in one location!\n");
+        if (thermal_grid[row][column] && !said_crowded) {
+            std::printf("Error: multiple thermals in one location!\n");  // said once: it may recur every frame
+            said_crowded = true;
+        }
         leave_cell(t);
         set_thermal_cell(row, column, t);
         t->row = row;

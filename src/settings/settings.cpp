@@ -70,8 +70,6 @@ Key name_key(const char* key, std::string* field) {
 
 const std::size_t most_settings_bytes = std::size_t(1) << 20;
 
-// The densest thermal field the grid holds with every thermal's neighbouring cells free.
-const double most_thermal_density = 1e-5;  // per ft², 1638 thermals
 
 // The keys in the order they are compared.
 const Key* key_table(std::size_t& count) {
@@ -438,20 +436,21 @@ bool set_numeric_setting(const std::string& key, double value, std::string* why)
     const Key* keys = key_table(count);
     for (std::size_t k = 0; k < count; ++k) {
         if (key != keys[k].key) continue;
-        if (keys[k].kind == ValueKind::integer) {
-            if (value != static_cast<int>(value)) {
-                *why = key + " takes whole numbers";
-                return false;
-            }
+        if (keys[k].kind != ValueKind::integer && keys[k].kind != ValueKind::real) {
+            *why = key + " takes a word, not a number";
+            return false;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        if (!in_range(keys[k], value) || (keys[k].kind == ValueKind::integer && value != std::floor(value))) {
+            *why = key + " cannot be " + text + " (" + range_of(keys[k]) + ")";
+            return false;
+        }
+        if (keys[k].int_field)
             *keys[k].int_field = static_cast<int>(value);
-            return true;
-        }
-        if (keys[k].kind == ValueKind::real) {
+        else
             *keys[k].float_field = static_cast<float>(value);
-            return true;
-        }
-        *why = key + " takes a word, not a number";
-        return false;
+        return true;
     }
     *why = key + " is not a key of f3f.cfg or of the aircraft file";
     return false;

@@ -82,6 +82,10 @@ struct SimSettings {
 
 extern SimSettings sim_settings;
 
+// The densest thermal field the thermal grid holds with every thermal's neighbouring cells free:
+// 1638 thermals over the field.
+const double most_thermal_density = 1e-5;  // per ft²
+
 // Where the start-up questions read their answers (standard input unless a test says else),
 // and whether they are asked at all (the headless flight tool never asks).
 extern std::FILE* console_input;

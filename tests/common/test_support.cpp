@@ -1,5 +1,8 @@
 #include "common/test_support.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -71,6 +74,16 @@ void reset_all_state() {
 
 std::string source_path(const std::string& relative) { return std::string(F3F_SOURCE_DIR) + "/" + relative; }
 std::string run_path(const std::string& relative) { return std::string(F3F_RUN_DIR) + "/" + relative; }
+
+std::string unprivileged_command(const TempDir& dir, const std::string& tool) {
+    if (geteuid() != 0) return run_path(tool);
+    // Root reads and writes any file: the tool runs as the user "nobody" from a copy in the folder,
+    // which is opened to it.
+    dir.write(tool, read_text_file(run_path(tool)));
+    chmod(dir.file(tool).c_str(), 0755);
+    chmod(dir.path().c_str(), 0777);
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups ./" + tool;
+}
 
 std::string shipped_file(const std::string& name) { return read_text_file(source_path("data/" + name)); }
 

@@ -36,6 +36,11 @@ std::string read_text_file(const std::string& path);
 std::string source_path(const std::string& relative);
 std::string run_path(const std::string& relative);
 
+// The command that runs a tool of the run folder as a user without root's right to read and write
+// every file: the tool itself, or as root a copy in `dir` run as the user "nobody" (the folder is
+// then opened to that user).
+std::string unprivileged_command(const TempDir& dir, const std::string& tool);
+
 // A shipped data file's text (data/NAME).
 std::string shipped_file(const std::string& name);
 

@@ -205,14 +205,34 @@ TEST(Thermals, GaussRandomHasUnitSpread) {
     EXPECT_NEAR(sum2 / n, 1.0, 0.04);
 }
 
-TEST(Thermals, TooDenseFieldSaysSoAndUsesTheCentreCell) {
-    thermal_settings(4e-5f);  // 6553 thermals: more than the field holds 3 cells apart
-    std::string output = capture_stdout([] { init_thermals(); });
-    EXPECT_NE(output.find("Thermal density is set way too high!\n"), std::string::npos);
-    int centred = 0;
-    for (const Thermal* t = thermal_list; t; t = t->next)
-        centred += (t->row == 64 && t->column == 64 && thermal_x(*t) == 0.0f);
-    EXPECT_GT(centred, 0);
+// A density above what the field holds (the menu takes any) is bound to it with one message, and
+// every thermal still finds a cell with free neighbours.
+TEST(Thermals, TooDenseFieldIsBoundToWhatTheFieldHolds) {
+    thermal_settings(1e-4f);  // 16384 thermals asked
+    const std::string output = capture_stdout([] { init_thermals(); });
+    EXPECT_EQ(output, "Thermal density 0.0001 is more than the field can hold; 1638 thermals are placed.\n");
+    EXPECT_EQ(thermal_count, 1638);
+}
+
+TEST(Thermals, AFullGridSaysSoOnceAndUsesTheCentreCell) {
+    thermal_settings(0.0f);
+    init_thermals();
+    static Thermal filler;
+    for (auto& row : thermal_grid)
+        for (Thermal*& cell : row) cell = &filler;
+    const std::string output = capture_stdout([] {
+        for (int i = 0; i < 3; ++i) {
+            float x, y;
+            int row, column;
+            find_free_cell(&x, &y, &row, &column);
+            EXPECT_EQ(row, 64);
+            EXPECT_EQ(column, 64);
+            EXPECT_EQ(x, 0.0f);
+        }
+    });
+    EXPECT_EQ(output, "Thermal density is set way too high!\n");
+    for (auto& row : thermal_grid)
+        for (Thermal*& cell : row) cell = nullptr;
 }
 
 TEST(Thermals, MovingIntoAnOccupiedCellIsReported) {
@@ -227,7 +247,7 @@ TEST(Thermals, MovingIntoAnOccupiedCellIsReported) {
     sim_settings.wind_direction = 0;  // toward +x: a moves into b's cell
     rebuild_thermal_events();
     const std::string output = capture_stdout([] { update_thermals(1000.0); });
-    EXPECT_EQ(output.substr(0, 42), "Error: multiple thermals in one location!\n");
+    EXPECT_EQ(output, "Error: multiple thermals in one location!\n");  // said once, though b meets a again
     EXPECT_EQ(a.row, 65);
     EXPECT_EQ(thermal_grid[64][64], nullptr);
     // b moves on into the next cell and leaves a where it went.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,35 @@ TEST(Coach, DamagedBestFileIsReportedAndLeftUntilABetterRun) {
     out = sim("--seconds 1");
     EXPECT_NE(out.find("line "), std::string::npos) << out;
     EXPECT_NE(out.find("is not a sample"), std::string::npos) << out;
+}
+
+// A best file that cannot be read is the pilot's all the same: told once, and never replaced by a
+// run that may be slower than the one it holds.
+TEST(Coach, UnreadableBestFileIsToldAndNeverReplaced) {
+    TempDir dir;
+    const char* best = "best_CAPE_COD_30.rec";
+    dir.write("run.csv", scripted_run(dir, 0, 200.0));
+    const std::string fifty = "# best run: site CAPE_COD wind 30 direction 270 time_ms 50000 penalties 0 crossings 0 5000 "
+                              "10000 15000 20000 25000 30000 35000 40000 45000 50000\n10 120 50 0 0 0 0\n";
+    dir.write(best, fifty);
+    ASSERT_EQ(chmod(best, 0), 0);
+    const std::string command = unprivileged_command(dir, "f3f-sim");
+    ASSERT_EQ(std::system((command + " --seconds 130 --controls run.csv > out.txt 2> err.txt < /dev/null").c_str()), 0)
+        << read_text_file("err.txt");
+    const std::string out = read_text_file("out.txt");
+    EXPECT_NE(out.find(std::string("Best run file ") + best + " cannot be used: it cannot be read (Permission denied)"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(std::string("The best run is not stored: ") + best + " cannot be read and is left as it is.\n"),
+              std::string::npos)
+        << out.substr(out.size() > 600 ? out.size() - 600 : 0);
+    EXPECT_EQ(out.find("New best run"), std::string::npos);
+    struct stat s;
+    ASSERT_EQ(stat(best, &s), 0);
+    EXPECT_EQ(s.st_mode & 07777, 0u) << "the file was replaced";
+    ASSERT_EQ(chmod(best, 0600), 0);
+    EXPECT_TRUE(read_text_file(best) == fifty);
+    EXPECT_EQ(std::system("ls | grep -q 'best_CAPE_COD_30.rec.'"), 256) << "a scratch file was left";
 }
 
 }  // namespace

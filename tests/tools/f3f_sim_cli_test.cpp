@@ -86,11 +86,40 @@ TEST(FlightTool, TheShippedFlightFollowsTheGoldenTrace) {
 TEST(FlightTool, BadOptionsEndWithAMessage) {
     TempDir dir;
     copy_shipped_files(dir);
-    const char* cases[] = {"--seconds", "--seconds soon", "--frame-ms 0", "--fly", "--controls missing.csv",
-                           "a.air b.air", "--keys 5", "--keys 5:SS", "--keys -1:R", "--keys 5:R,"};
-    for (const char* c : cases) {
-        EXPECT_EQ(run(c), 2) << c;
-        EXPECT_NE(dir.read("err.txt").find("f3f-sim: "), std::string::npos) << c;
+    dir.write("nan.csv", "t,elevator,aileron,rudder,throttle\n0,nan,0,0,0\n");
+    dir.write("inf.csv", "0,0,inf,0,0\n");
+    dir.write("beyond.csv", "0,0,0,0,0\n1,1.5,0,0,0\n");
+    dir.write("throttle.csv", "0,0,0,0,-0.5\n");
+    dir.write("back.csv", "0,0,0,0,0\n5,0,0.1,0,0\n3,0,0,0,0\n");
+    ASSERT_EQ(mkdir("folder.csv", 0700), 0);
+    // Columns: the arguments, what the message says after "f3f-sim: ".
+    const std::pair<const char*, const char*> cases[] = {
+        {"--seconds", "--seconds needs a value"},
+        {"--seconds soon", "--seconds takes a number of seconds from 0 to 1000000"},
+        {"--seconds 1e300", "--seconds takes a number of seconds from 0 to 1000000"},
+        {"--frame-ms 0", "--frame-ms takes a whole number of milliseconds from 1 to 1000"},
+        {"--frame-ms 1e12", "--frame-ms takes a whole number of milliseconds from 1 to 1000"},
+        {"--frame-ms 2147483648", "--frame-ms takes a whole number of milliseconds from 1 to 1000"},
+        {"--runs 1e12 --autopilot", "--runs takes a whole number from 1 to 10000"},
+        {"--fly", "unknown option --fly"},
+        {"--controls missing.csv", "cannot open the controls file missing.csv"},
+        {"--controls folder.csv", "cannot open the controls file folder.csv (not a plain file)"},
+        {"--controls nan.csv", "nan.csv line 2: a control is not a number from -1 to 1"},
+        {"--controls inf.csv", "inf.csv line 1: a control is not a number from -1 to 1"},
+        {"--controls beyond.csv", "beyond.csv line 2: a control is not a number from -1 to 1"},
+        {"--controls throttle.csv", "throttle.csv line 1: the throttle is not a number from 0 to 1"},
+        {"--controls back.csv", "back.csv line 3: the time goes back"},
+        {"--sweep wind_velocity=0:1e19:1", "--sweep wind_velocity=0:1e19:1 has 10000000000000000000 values; at most"},
+        {"a.air b.air", "only one aircraft file may be given"},
+        {"--keys 5", "--keys: \"5\" is not TIME:KEY"},
+        {"--keys 5:SS", "--keys: \"SS\" is not one key"},
+        {"--keys -1:R", "--keys: \"-1:R\" is not TIME:KEY"},
+        {"--keys 5:R,", "--keys: \"\" is not TIME:KEY"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.first), 2) << c.first;
+        EXPECT_EQ(dir.read("err.txt").find(std::string("f3f-sim: ") + c.second), 0u) << c.first << ": " << dir.read("err.txt");
+        EXPECT_EQ(dir.read("out.txt"), "") << c.first << ": nothing flew";
     }
 }
 
@@ -314,19 +343,11 @@ TEST(FlightTool, TrainerIsSlowGentleAndForgiving) {
     EXPECT_LE(trim, 35.0);
 }
 
-// Root reads any file, so as root (how CI runs) the tool runs as the unprivileged user "nobody":
-// the folder is opened to it and the tool copied in, so that only the settings file is closed.
 TEST(FlightTool, NoPermissionToReadTheSettingsFile) {
     TempDir dir;
     copy_shipped_files(dir);
     ASSERT_EQ(chmod("f3f.cfg", 0), 0);
-    std::string command = run_path("f3f-sim");
-    if (geteuid() == 0) {
-        dir.write("f3f-sim", read_text_file(run_path("f3f-sim")));
-        ASSERT_EQ(chmod("f3f-sim", 0755), 0);
-        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-        command = "setpriv --reuid=65534 --regid=65534 --clear-groups ./f3f-sim";
-    }
+    const std::string command = unprivileged_command(dir, "f3f-sim");
     const int status = std::system((command + " --seconds 1 > out.txt 2> err.txt < /dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << dir.read("err.txt");
