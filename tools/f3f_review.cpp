@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return usage("--site needs a name");
             site = v;
+            if (site != "DAVIS" && site != "ZAREROZI" && site != "CAPE_COD")
+                return usage(("--site takes DAVIS, ZAREROZI or CAPE_COD (not " + site + ")").c_str());
         } else if (a == "--size") {
             const char* v = value();
             char tail = 0;

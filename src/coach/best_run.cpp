@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "f3f/f3f_run.h"
+#include "recording/record_file.h"
 #include "recording/recording.h"
 #include "settings/settings.h"
 #include "util/file_write.h"
@@ -109,30 +110,28 @@ void load_best_run() {
     while (std::getline(in, line)) {
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        double v[6];
-        int t;
-        char extra;
-        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %d %c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &t,
-                        &extra) != 7) {
-            say_damaged(name, "line " + std::to_string(number) + " is not a sample (x, height, y, heading, pitch, roll, ms)");
+        RecordSample v;
+        std::string what;
+        if (!parse_record_sample(line, v, &what)) {
+            say_damaged(name, "line " + std::to_string(number) + ": " + what);
             return;
         }
         if (count == recording_capacity) {
             say_damaged(name, "it holds more samples than a recording can");
             return;
         }
-        if (t < last_time) {
+        if (v.time_ms < last_time) {
             say_damaged(name, "the run clock goes back at line " + std::to_string(number));
             return;
         }
-        last_time = t;
-        samples.x[count] = v[0];
-        samples.height[count] = v[1];
-        samples.y[count] = v[2];
-        samples.psi[count] = v[3];
-        samples.theta[count] = v[4];
-        samples.phi[count] = v[5];
-        samples.time_ms[count] = t;
+        last_time = v.time_ms;
+        samples.x[count] = v.x;
+        samples.height[count] = v.height;
+        samples.y[count] = v.y;
+        samples.psi[count] = v.psi;
+        samples.theta[count] = v.theta;
+        samples.phi[count] = v.phi;
+        samples.time_ms[count] = v.time_ms;
         ++count;
     }
     if (count == 0) {

@@ -1,9 +1,50 @@
 #include "recording/record_file.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "coach/best_run.h"
+
+bool parse_record_sample(const std::string& line, RecordSample& s, std::string* what) {
+    double v[7];
+    const char* at = line.c_str();
+    for (double& x : v) {
+        char* end = nullptr;
+        x = std::strtod(at, &end);
+        if (end == at) {
+            *what = "not a sample (x height y heading pitch roll ms)";
+            return false;
+        }
+        at = end;
+    }
+    while (*at == ' ' || *at == '\t' || *at == '\r') ++at;
+    if (*at != '\0') {
+        *what = "not a sample (x height y heading pitch roll ms)";
+        return false;
+    }
+    for (double x : v) {
+        if (!std::isfinite(x)) {
+            *what = "a number that is not finite";
+            return false;
+        }
+    }
+    if (std::fabs(v[0]) > 50000.0 || std::fabs(v[2]) > 50000.0 || v[1] < -1000.0 || v[1] > 50000.0) {
+        *what = "a position far outside the flying field";
+        return false;
+    }
+    if (std::fabs(v[3]) > 100.0 || std::fabs(v[4]) > 100.0 || std::fabs(v[5]) > 100.0) {
+        *what = "an angle that is no attitude";
+        return false;
+    }
+    if (v[6] < 0.0 || v[6] > 2147483647.0 || v[6] != std::floor(v[6])) {
+        *what = "a run clock that is not a whole number of ms from 0";
+        return false;
+    }
+    s = {v[0], v[1], v[2], v[3], v[4], v[5], int(v[6])};
+    return true;
+}
 
 bool read_record_file(const std::string& path, RecordFile& out, std::string* error) {
     out = RecordFile{};
@@ -33,10 +74,9 @@ bool read_record_file(const std::string& path, RecordFile& out, std::string* err
             continue;
         }
         RecordSample s;
-        char extra;
-        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %d %c", &s.x, &s.height, &s.y, &s.psi, &s.theta, &s.phi,
-                        &s.time_ms, &extra) != 7) {
-            *error = path + " line " + std::to_string(number) + ": not a sample (x height y heading pitch roll ms)";
+        std::string what;
+        if (!parse_record_sample(line, s, &what)) {
+            *error = path + " line " + std::to_string(number) + ": " + what;
             return false;
         }
         if (!out.samples.empty() && s.time_ms < out.samples.back().time_ms) {

@@ -18,6 +18,12 @@ struct RecordFile {
     int crossings[11] = {};
 };
 
+// Reads one sample line "x height y heading pitch roll ms"; false with what is wrong when it is not
+// one ("not a sample ...", "a number that is not finite", ...): seven numbers, each finite, the position within the flying field's reach (|x|, |y| up to
+// 50 000 ft, the height -1000 ... 50 000 ft), angles within ±100 rad, the run clock a whole number
+// of ms from 0.
+bool parse_record_sample(const std::string& line, RecordSample& s, std::string* what);
+
 // False with a message naming the file and the line when the file cannot be read, holds no
 // sample, has a line that is not a sample, or a run clock that goes back.
 bool read_record_file(const std::string& path, RecordFile& out, std::string* error);

@@ -197,8 +197,14 @@ TEST(Coach, DamagedBestFileIsReportedAndLeftUntilABetterRun) {
     // A sample line that is not one: named by its line.
     dir.write(best, read_text_file(best).substr(0, 400) + "\n1 2 three\n");
     out = sim("--seconds 1");
-    EXPECT_NE(out.find("line "), std::string::npos) << out;
-    EXPECT_NE(out.find("is not a sample"), std::string::npos) << out;
+    EXPECT_NE(out.find(": not a sample (x height y heading pitch roll ms); there is no best run"), std::string::npos)
+        << out;
+    // A sample that is not finite never becomes the ghost.
+    dir.write(best, read_text_file(best).substr(0, read_text_file(best).find('\n') + 1) + "nan 120 50 0 0 0 0\n");
+    out = sim("--seconds 1");
+    EXPECT_NE(out.find(std::string("Best run file ") + best + " cannot be used: line 2: a number that is not finite"),
+              std::string::npos)
+        << out;
 }
 
 // A best file that cannot be read is the pilot's all the same: told once, and never replaced by a

@@ -171,13 +171,27 @@ TEST(RunReview, HeadlessRunEndsWithItsReview) {
     EXPECT_EQ(p.width(), 1200);
 }
 
+TEST(RunReview, AnUnknownSiteIsRefused) {
+    TempDir dir;
+    dir.write("Record_1", "1 2 3 0 0 0 0\n4 5 6 0 0 0 20\n");
+    EXPECT_EQ(review("Record_1 --site MARS"), 2);
+    EXPECT_EQ(dir.read("err.txt").find("f3f-review: --site takes DAVIS, ZAREROZI or CAPE_COD (not MARS)\n"), 0u)
+        << dir.read("err.txt");
+    EXPECT_EQ(read_text_file(dir.file("Record_1.png")), "") << "no picture";
+}
+
 TEST(RunReview, DamagedOrEmptyRecordsAreRefused) {
     // Columns: the record's text, what the message names.
     const char* cases[][2] = {{"", "no samples"},
                               {"1 2 3 0 0 0 0\n4 5 six 0 0 0 20\n", "line 2: not a sample"},
                               {"1 2 3 0 0 0 40\n4 5 6 0 0 0 20\n", "line 2: the run clock goes back"},
                               {"# best run: site\n1 2 3 0 0 0 0\n", "line 1: not a best-run header"},
-                              {"\x89PNG not a record\n", "line 1: not a sample"}};
+                              {"\x89PNG not a record\n", "line 1: not a sample"},
+                              {"1 2 3 0 0 0 0\nnan 5 6 0 0 0 20\n", "line 2: a number that is not finite"},
+                              {"1 2 3 0 0 0 0\n4 inf 6 0 0 0 20\n", "line 2: a number that is not finite"},
+                              {"1 2 3 0 0 0 0\n4 5 1e308 0 0 0 20\n", "line 2: a position far outside the flying field"},
+                              {"1 2 3 0 0 1e9 0\n", "line 1: an angle that is no attitude"},
+                              {"1 2 3 0 0 0 99999999999\n", "line 1: a run clock that is not a whole number of ms"}};
     for (const auto& c : cases) {
         TempDir dir;
         dir.write("Record_bad", c[0]);
