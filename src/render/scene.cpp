@@ -100,6 +100,12 @@ void init_scene() {
         load_textures();
         const TextureImages& img = texture_images;
         TextureObjects& t = texture_objects;
+        // A new site makes its texture objects again: those of the site before are deleted.
+        GLuint* objects = reinterpret_cast<GLuint*>(&t);
+        const std::size_t object_count = sizeof t / sizeof(GLuint);
+        static_assert(sizeof(TextureObjects) % sizeof(GLuint) == 0, "texture objects are names only");
+        glDeleteTextures(GLsizei(object_count), objects);
+        t = TextureObjects{};
         const bool mip = s.use_mipmaps == 1;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         t.sky_texture = create_texture(img.sky_texture, 1, GL_LUMINANCE, false);
@@ -148,7 +154,7 @@ void init_scene() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
-    scene_quadric = gluNewQuadric();
+    if (!scene_quadric) scene_quadric = gluNewQuadric();
 }
 
 void init_sky_geometry() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Under X: what the program does with texture images it cannot use, as a user would meet them.
-# A missing file or a folder: the program starts (the folder with its message); a truncated SGI
-# file: its message and status 1.
+# A missing file: the program says so and starts; a sky texture in a folder of its own is read; an
+# image that is there but cannot be used (a folder, a loop of links, a truncated SGI file): its
+# message naming the file and status 1.
 set -u
 run_dir="$1"
 work=$(mktemp -d)
@@ -19,12 +20,27 @@ run_for_a_while() {
 sed 's/^water_texture water.rgba/water_texture nowhere.rgba/' "$run_dir"/f3f.cfg > f3f.cfg
 status=$(run_for_a_while)
 [ "$status" = 124 ] || { echo "FAIL: missing texture file: status $status"; cat out.txt; failed=1; }
+grep -q "^Texture image nowhere.rgba is missing; its surface is drawn without it.$" out.txt ||
+    { echo "FAIL: no message for the missing file"; failed=1; }
+
+mkdir sky && cp clouds.raw sky/clouds.raw
+sed 's|^sky_texture clouds.raw|sky_texture sky/clouds.raw|' "$run_dir"/f3f.cfg > f3f.cfg
+status=$(run_for_a_while)
+[ "$status" = 124 ] || { echo "FAIL: sky texture in a folder: status $status"; cat out.txt; failed=1; }
+grep -q "Texture image" out.txt && { echo "FAIL: the sky texture in a folder was not read:"; grep "Texture image" out.txt; failed=1; }
 
 mkdir a_folder.rgba
 sed 's/^water_texture water.rgba/water_texture a_folder.rgba/' "$run_dir"/f3f.cfg > f3f.cfg
 status=$(run_for_a_while)
-[ "$status" = 124 ] || { echo "FAIL: folder as texture: status $status"; failed=1; }
-grep -q "File a_folder.rgba doesn't appear to be an SGI rgb file!" out.txt || { echo "FAIL: no message for the folder"; failed=1; }
+[ "$status" = 1 ] || { echo "FAIL: folder as texture: status $status"; failed=1; }
+grep -q "^Texture image a_folder.rgba is a folder, not an image.$" out.txt || { echo "FAIL: no message for the folder"; cat out.txt; failed=1; }
+
+ln -s loop_b.rgba loop_a.rgba && ln -s loop_a.rgba loop_b.rgba
+sed 's/^water_texture water.rgba/water_texture loop_a.rgba/' "$run_dir"/f3f.cfg > f3f.cfg
+status=$(run_for_a_while)
+[ "$status" = 1 ] || { echo "FAIL: a loop of links as texture: status $status"; failed=1; }
+grep -q "^Texture image loop_a.rgba cannot be read (Too many levels of symbolic links).$" out.txt ||
+    { echo "FAIL: no message for the loop of links"; cat out.txt; failed=1; }
 
 head -c 3000 water.rgba > cut.rgba
 sed 's/^water_texture water.rgba/water_texture cut.rgba/' "$run_dir"/f3f.cfg > f3f.cfg
@@ -32,5 +48,5 @@ status=$(run_for_a_while)
 [ "$status" = 1 ] || { echo "FAIL: truncated texture: status $status"; failed=1; }
 grep -q "Texture image cut.rgba ends before its image is complete." out.txt || { echo "FAIL: no message for the truncated file"; failed=1; }
 
-[ $failed = 0 ] && echo "ok: missing, folder and truncated texture images"
+[ $failed = 0 ] && echo "ok: missing, folder, link loop, truncated texture images and a sky texture in a folder"
 exit $failed

@@ -50,11 +50,11 @@ TEST(SgiReader, GoodFileInterleavesThePlanesBottomRowFirst) {
     delete[] image;
 }
 
-TEST(SgiReader, MissingFileIsSilentAndWrongMagicGoesOn) {
+TEST(SgiReader, MissingFileIsToldAndWrongMagicGoesOn) {
     TempDir dir;
     unsigned w = 0, h = 0;
     std::string output = capture_stdout([&] { EXPECT_EQ(read_sgi_rgba("none.rgba", &w, &h), nullptr); });
-    EXPECT_EQ(output, "");
+    EXPECT_EQ(output, "Texture image none.rgba is missing; its surface is drawn without it.\n");
     dir.write("bad.rgba", sgi_file(475, 0, 3, 2, 2, 4, planes_2x2()));
     output = capture_stdout([&] { EXPECT_EQ(read_sgi_rgba("bad.rgba", &w, &h), nullptr); });
     EXPECT_EQ(output, "File bad.rgba doesn't appear to be an SGI rgb file!\n");
@@ -70,10 +70,10 @@ TEST(SgiReader, UnusableFilesEndTheProgramWithTheirMessage) {
     std::vector<unsigned char> planes = planes_2x2();
     std::vector<unsigned char> short_planes(planes.begin(), planes.end() - 3);
     const Case cases[] = {
-        {"run-length encoded", sgi_file(474, 1, 3, 2, 2, 4, planes), "^RLE encoded SGI files are not supported.\n$"},
-        {"two dimensions", sgi_file(474, 0, 2, 2, 2, 4, planes), "^Not a useable RGB file.\n$"},
-        {"three channels", sgi_file(474, 0, 3, 2, 2, 3, planes), "^This file isn't a 4 channel RGBA file.\n$"},
-        {"no texels", sgi_file(474, 0, 3, 0, 2, 4, planes), "^Error allocating image.\n$"},
+        {"run-length encoded", sgi_file(474, 1, 3, 2, 2, 4, planes), "^Texture image cut.rgba: RLE encoded SGI files are not supported.\n$"},
+        {"two dimensions", sgi_file(474, 0, 2, 2, 2, 4, planes), "^Texture image cut.rgba: Not a useable RGB file.\n$"},
+        {"three channels", sgi_file(474, 0, 3, 2, 2, 3, planes), "^Texture image cut.rgba: This file isn't a 4 channel RGBA file.\n$"},
+        {"no texels", sgi_file(474, 0, 3, 0, 2, 4, planes), "^Texture image cut.rgba: Error allocating image.\n$"},
         {"truncated planes", sgi_file(474, 0, 3, 2, 2, 4, short_planes),
          "^Texture image cut.rgba ends before its image is complete.\n$"},
         {"huge image, short file", sgi_file(474, 0, 3, 65535, 65535, 4, planes),
@@ -96,8 +96,8 @@ TEST(RawReader, SizeComesFromTheBeginningOfTheName) {
     dir.write("other.raw", std::string(16, '\x10'));
     ASSERT_EQ(system("mkdir sub && cp clouds.raw sub/clouds.raw"), 0);
     // Columns: path, expected width = height.
-    const std::pair<const char*, unsigned> cases[] = {{"clouds.raw", 128}, {"terrain_a.raw", 256}, {"other.raw", 0},
-                                                       {"sub/clouds.raw", 0}};
+    const std::pair<const char*, unsigned> cases[] = {{"clouds.raw", 128}, {"terrain_a.raw", 256},
+                                                       {"sub/clouds.raw", 128}};
     for (const auto& c : cases) {
         unsigned w = 0, h = 0;
         unsigned char* image = read_raw_image(c.first, &w, &h);
@@ -109,6 +109,38 @@ TEST(RawReader, SizeComesFromTheBeginningOfTheName) {
     unsigned w = 7, h = 9;
     EXPECT_EQ(read_raw_image("clouds_missing.raw", &w, &h), nullptr);
     EXPECT_EQ(w, 7u);
+}
+
+// An image that is there but cannot be read stops the program with its name: a folder, a loop of
+// links, a headerless image whose name gives no size.
+TEST(ImageReaders, AnImageThatCannotBeReadEndsTheProgramNamingTheFile) {
+    TempDir dir;
+    ASSERT_EQ(system("mkdir folder.rgba clouds_folder.raw && ln -s loop_b.rgba loop_a.rgba && ln -s loop_a.rgba "
+                     "loop_b.rgba"),
+              0);
+    dir.write("other.raw", std::string(16, '\x10'));
+    // Columns: the reader (SGI or headerless), the path, the message.
+    const struct {
+        bool sgi;
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {true, "folder.rgba", "^Texture image folder.rgba is a folder, not an image.\n$"},
+        {false, "clouds_folder.raw", "^Texture image clouds_folder.raw is a folder, not an image.\n$"},
+        {true, "loop_a.rgba", "^Texture image loop_a.rgba cannot be read \\(Too many levels of symbolic links\\).\n$"},
+        {false, "other.raw", "^Texture image other.raw: a headerless image's name must begin with terrain \\(256 x 256\\) "
+                             "or clouds \\(128 x 128\\).\n$"},
+    };
+    for (const auto& c : cases) {
+        unsigned w = 0, h = 0;
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                c.sgi ? read_sgi_rgba(c.path, &w, &h) : read_raw_image(c.path, &w, &h);
+            },
+            testing::ExitedWithCode(1), c.message)
+            << c.path;
+    }
 }
 
 TEST(RawReader, TruncatedFileEndsTheProgram) {
