@@ -1,12 +1,15 @@
 #include "input/usb_input.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "input/controls.h"
 #include "settings/settings.h"
+#include "util/file_write.h"
 #include "util/text_scanner.h"
 
 UsbCalibration usb_calibration;
@@ -169,7 +172,13 @@ void usb_read_controls() {
 void read_usb_calibration() {
     default_calibration();
     TextScanner in;
-    if (!in.load_file(usb_calibration_file)) return;  // not calibrated yet
+    std::string why;
+    if (!in.load_file(usb_calibration_file, &why)) {
+        struct stat st;
+        if (stat(usb_calibration_file, &st) != 0 && errno == ENOENT) return;  // not calibrated yet
+        std::printf("%s; the transmitter is not calibrated.\n", why.c_str());
+        return;
+    }
     SimSettings& s = sim_settings;
     struct Field {
         const char* key;
@@ -180,9 +189,8 @@ void read_usb_calibration() {
                   {"usb_reverse_aileron", &s.usb_reverse_aileron, true},  {"usb_reverse_elevator", &s.usb_reverse_elevator, true},
                   {"usb_reverse_rudder", &s.usb_reverse_rudder, true},    {"usb_reverse_throttle", &s.usb_reverse_throttle, true}};
     std::string word;
-    int line = 0;
     while (in.read_word(word)) {
-        ++line;
+        const int line = in.line_number();
         std::string value;
         in.read_word(value);
         in.rest_of_line();
@@ -221,32 +229,45 @@ void read_usb_calibration() {
         if (!used && word != "device")
             std::printf("%s line %d: %s is not a key of the calibration; it is skipped.\n", usb_calibration_file, line, word.c_str());
     }
+    // An axis whose ends are the wrong way round or whose centre lies outside them cannot be read
+    // as a stick: it keeps the full range.
+    for (int a = 0; a < usb_axis_capacity; ++a) {
+        UsbCalibration& c = usb_calibration;
+        if (c.min[a] < c.max[a] && c.centre[a] >= c.min[a] && c.centre[a] <= c.max[a]) continue;
+        std::printf("%s: axis %d has min %d, centre %d, max %d (min must be below max, the centre between them); it "
+                    "keeps the full range.\n",
+                    usb_calibration_file, a, c.min[a], c.centre[a], c.max[a]);
+        c.min[a] = -32768;
+        c.centre[a] = 0;
+        c.max[a] = 32767;
+    }
 }
 
 bool write_usb_calibration() {
-    const std::string scratch = std::string(usb_calibration_file) + ".new";
-    std::FILE* f = std::fopen(scratch.c_str(), "w");
-    bool ok = f != nullptr;
-    if (ok) {
-        const SimSettings& s = sim_settings;
-        std::string device = open_name.empty() ? "none" : open_name;
-        for (char& c : device)
-            if (c == ' ' || c == '\t') c = '_';
-        std::fprintf(f, "device %s calibrated with c in the program or f3f --calibrate\n", device.c_str());
-        std::fprintf(f, "usb_axis_aileron %d\nusb_axis_elevator %d\nusb_axis_rudder %d\nusb_axis_throttle %d\n",
-                     s.usb_axis_aileron, s.usb_axis_elevator, s.usb_axis_rudder, s.usb_axis_throttle);
-        std::fprintf(f, "usb_reverse_aileron %s\nusb_reverse_elevator %s\nusb_reverse_rudder %s\nusb_reverse_throttle %s\n",
-                     s.usb_reverse_aileron ? "TRUE" : "FALSE", s.usb_reverse_elevator ? "TRUE" : "FALSE",
-                     s.usb_reverse_rudder ? "TRUE" : "FALSE", s.usb_reverse_throttle ? "TRUE" : "FALSE");
-        for (int a = 0; a < usb_axis_capacity && ok; ++a)
-            ok = std::fprintf(f, "axis%d_min %d\naxis%d_centre %d\naxis%d_max %d\n", a, usb_calibration.min[a], a,
-                              usb_calibration.centre[a], a, usb_calibration.max[a]) > 0;
-        ok = (std::fclose(f) == 0) && ok;
+    const SimSettings& s = sim_settings;
+    std::string device = open_name.empty() ? "none" : open_name;
+    for (char& c : device)
+        if (c == ' ' || c == '\t') c = '_';
+    char line[256];
+    std::string text = "device " + device + " calibrated with c in the program or f3f --calibrate\n";
+    std::snprintf(line, sizeof line, "usb_axis_aileron %d\nusb_axis_elevator %d\nusb_axis_rudder %d\nusb_axis_throttle %d\n",
+                  s.usb_axis_aileron, s.usb_axis_elevator, s.usb_axis_rudder, s.usb_axis_throttle);
+    text += line;
+    std::snprintf(line, sizeof line,
+                  "usb_reverse_aileron %s\nusb_reverse_elevator %s\nusb_reverse_rudder %s\nusb_reverse_throttle %s\n",
+                  s.usb_reverse_aileron ? "TRUE" : "FALSE", s.usb_reverse_elevator ? "TRUE" : "FALSE",
+                  s.usb_reverse_rudder ? "TRUE" : "FALSE", s.usb_reverse_throttle ? "TRUE" : "FALSE");
+    text += line;
+    for (int a = 0; a < usb_axis_capacity; ++a) {
+        std::snprintf(line, sizeof line, "axis%d_min %d\naxis%d_centre %d\naxis%d_max %d\n", a, usb_calibration.min[a], a,
+                      usb_calibration.centre[a], a, usb_calibration.max[a]);
+        text += line;
     }
-    if (ok) ok = std::rename(scratch.c_str(), usb_calibration_file) == 0;
-    if (!ok) {
-        std::remove(scratch.c_str());
-        std::printf("Cannot write %s; the calibration is used until the program ends.\n", usb_calibration_file);
+    std::string why;
+    if (!replace_file(usb_calibration_file, text, &why)) {
+        std::printf("Cannot write %s (%s); the calibration is used until the program ends.\n", usb_calibration_file,
+                    why.c_str());
+        return false;
     }
-    return ok;
+    return true;
 }

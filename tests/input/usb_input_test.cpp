@@ -1,6 +1,7 @@
 // The USB method's arithmetic and its calibration flow, on numbers (no device).
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <string>
 
 #include "app/keys.h"
@@ -99,14 +100,31 @@ TEST(UsbCalibration, ScriptedMovesFindEachControlsAxisAndDirection) {
 TEST(UsbCalibration, BadLinesOfTheFileAreNamedAndSkipped) {
     reset_all_state();
     TempDir dir;
-    dir.write(usb_calibration_file, "usb_axis_aileron 9\nusb_reverse_rudder maybe\naxis2_min lots\nwobble 3\naxis1_max 20000\n");
+    dir.write(usb_calibration_file, "device Stick\n\nusb_axis_aileron 9\nusb_reverse_rudder maybe\naxis2_min lots\nwobble 3\n"
+                                    "axis1_max 20000\naxis0_min 30000\naxis0_max -30000\n");
     const std::string said = capture_stdout([] { read_usb_calibration(); });
-    EXPECT_NE(said.find("usb_calibration.cfg line 1: usb_axis_aileron takes an axis 0 ... 7 or -1 (it is 9)."), std::string::npos) << said;
-    EXPECT_NE(said.find("line 2: usb_reverse_rudder takes TRUE or FALSE (it is maybe)."), std::string::npos);
-    EXPECT_NE(said.find("line 3: axis2_min takes a whole number"), std::string::npos);
-    EXPECT_NE(said.find("line 4: wobble is not a key of the calibration"), std::string::npos);
+    // Line numbers count the file's lines, the device line and the blank one among them.
+    EXPECT_NE(said.find("usb_calibration.cfg line 3: usb_axis_aileron takes an axis 0 ... 7 or -1 (it is 9)."), std::string::npos) << said;
+    EXPECT_NE(said.find("line 4: usb_reverse_rudder takes TRUE or FALSE (it is maybe)."), std::string::npos);
+    EXPECT_NE(said.find("line 5: axis2_min takes a whole number"), std::string::npos);
+    EXPECT_NE(said.find("line 6: wobble is not a key of the calibration"), std::string::npos);
+    EXPECT_NE(said.find("usb_calibration.cfg: axis 0 has min 30000, centre 0, max -30000 (min must be below max, the "
+                        "centre between them); it keeps the full range.\n"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(sim_settings.usb_axis_aileron, 0) << "the bad value leaves the default";
     EXPECT_EQ(usb_calibration.max[1], 20000);
+    EXPECT_EQ(usb_calibration.min[0], -32768);
+    EXPECT_EQ(usb_calibration.max[0], 32767);
+}
+
+TEST(UsbCalibration, AFolderInPlaceOfTheFileIsTold) {
+    reset_all_state();
+    TempDir dir;
+    EXPECT_EQ(capture_stdout([] { read_usb_calibration(); }), "") << "no file: not calibrated yet";
+    ASSERT_EQ(mkdir(usb_calibration_file, 0700), 0);
+    EXPECT_EQ(capture_stdout([] { read_usb_calibration(); }),
+              "cannot read usb_calibration.cfg (Is a directory); the transmitter is not calibrated.\n");
 }
 
 }  // namespace
