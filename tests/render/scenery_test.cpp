@@ -1,7 +1,10 @@
 // The sites as the pilot sees them: sky, sea, beach, slope, hilltop, base markers at CAPE_COD,
 // the field at DAVIS, with textures off and on.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "common/test_support.h"
 #include "fdm/generic.h"
@@ -30,6 +33,35 @@ std::string shot_name(const char* what, int textures) {
 }
 
 bool bluish(const Rgb& c) { return c.b > c.r + 20 && c.b > 100; }
+
+// The resident memory of the process, in MB.
+double resident_mb() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0.0;
+    const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(f);
+    return read ? double(resident) * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0.0;
+}
+
+// A change of site (the menu's) reads the site's images and makes its texture objects again: what
+// the site before held is let go, so the memory after many changes is what it was after the first.
+TEST(Scenery, ChangingSitesAgainAndAgainHoldsNoMoreMemory) {
+    // The first changes fill the allocators' and the driver's pools; from there it must stay level
+    // (each change held 16.7 MB of images and textures more when nothing was let go).
+    for (int i = 0; i < 6; ++i) {
+        site(i % 2 ? DAVIS : CAPE_COD, 1);
+        draw_frame();
+    }
+    const double settled = resident_mb();
+    double most = settled;
+    for (int i = 0; i < 30; ++i) {
+        site(i % 2 ? DAVIS : CAPE_COD, 1);
+        draw_frame();
+        most = std::max(most, resident_mb());
+    }
+    EXPECT_LT(most - settled, 5.0) << settled << " MB after 6 changes, up to " << most << " MB in 30 more";
+}
 
 TEST(Scenery, SeaCliffSeenFromTheHilltop) {
     for (int textures : {0, 1}) {
