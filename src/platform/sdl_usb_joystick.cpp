@@ -9,6 +9,9 @@ SDL_Joystick* joystick = nullptr;
 
 bool start(std::string* why) {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // the window is not SDL's
+    // SDL would take SIGINT and SIGTERM for its own quit event, which nothing here reads: they end
+    // the program as they do without SDL.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
         *why = SDL_GetError();
         return false;
