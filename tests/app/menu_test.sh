@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Under X: Tab opens the menu over the frame and the flight stands still while it is open; a new
 # wind speed typed in and applied starts the flight again in that wind; Save writes f3f.cfg with
-# only that value changed, and the program starts again from it. Esc closes the menu first.
+# only that value changed, into the file as it is then (a hand edit made meanwhile stays, the
+# input method the program fell back to is not saved, the file's mode stays), and the program
+# starts again from it; a read-only file is not saved. Esc closes the menu first.
 set -u
 source "$(dirname "$0")/x_window.sh"
 run_dir="$1"
@@ -10,7 +12,9 @@ trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 cp "$run_dir"/f3f "$run_dir"/f3f.cfg "$run_dir"/*.air "$work"/
 cp "$run_dir"/*.rgba "$run_dir"/*.raw "$work"/ 2>/dev/null
 cd "$work"
-cp f3f.cfg shipped.cfg
+# The parallel-port box it asks for is not there: the program flies with the mouse.
+sed -i 's/^input_method MOUSE /input_method PARALLEL1 /' f3f.cfg
+chmod 600 f3f.cfg
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
@@ -37,6 +41,9 @@ click() {
 }
 wind=$(place wind_speed); apply=$(place apply); save=$(place save)
 [ -n "$wind" ] && [ -n "$apply" ] && [ -n "$save" ] || { fail "the menu did not say where its items are"; cat out.txt; }
+# A hand edit while the program runs.
+sed -i 's/^dt 0.005 /dt 0.004 /' f3f.cfg
+cp f3f.cfg edited.cfg
 click $wind
 xdotool type --delay 100 "42"
 xdotool key Return
@@ -46,10 +53,17 @@ grep -q "^Menu: the flight starts again (CAPE_COD, wind 42.0 ft/s from 0 degrees
     fail "Apply did not start the flight again in the new wind"
 click $save
 grep -q "^Menu: Saved to f3f.cfg.$" out.txt || fail "Save did not say it saved"
-diff shipped.cfg f3f.cfg > changes.txt
+diff edited.cfg f3f.cfg > changes.txt
 if [ "$(grep -c '^[<>]' changes.txt)" -ne 2 ] || ! grep -q '^> wind_velocity 42 ' changes.txt; then
-    fail "f3f.cfg should differ in its wind line only:"; cat changes.txt
+    fail "f3f.cfg should differ from the hand-edited file in its wind line only:"; cat changes.txt
 fi
+[ "$(stat -c %a f3f.cfg)" = 600 ] || fail "Save changed the file's mode to $(stat -c %a f3f.cfg)"
+chmod 444 f3f.cfg
+cp f3f.cfg saved.cfg
+click $save
+grep -q "^Menu: Not saved: f3f.cfg is read-only.$" out.txt || fail "Save did not refuse the read-only file"
+cmp -s saved.cfg f3f.cfg || fail "the read-only file was changed"
+chmod 600 f3f.cfg
 xdotool key --window "$window" Escape   # closes the menu
 sleep 0.5
 kill -0 $pid 2>/dev/null || fail "Esc with the menu open ended the program"

@@ -354,6 +354,44 @@ TEST(FlightTool, NoPermissionToReadTheSettingsFile) {
     EXPECT_EQ(dir.read("out.txt"), "Unable to open Aerolark-f3f configuration file f3f.cfg\n");
 }
 
+// 'S' before anything was recorded stores nothing; two stores of the same run keep two files.
+TEST(FlightTool, StoredRunsNeverOverwriteEachOther) {
+    TempDir dir;
+    copy_shipped_files(dir);
+    ASSERT_EQ(run("--seconds 2 --keys 1:S"), 0);
+    EXPECT_NE(dir.read("out.txt").find("No run recorded yet: nothing stored.\n"), std::string::npos);
+    EXPECT_EQ(std::system("ls | grep -q Record"), 256) << "a record was written";
+    ASSERT_EQ(run("--seconds 41 --keys 40:S,40:S"), 0);
+    FILE* list = popen("ls Record_*", "r");
+    char first[64] = "", second[64] = "";
+    ASSERT_EQ(std::fscanf(list, "%63s %63s", first, second), 2) << "two records";
+    pclose(list);
+    EXPECT_EQ(std::string(second), std::string(first) + "_2");
+    EXPECT_EQ(std::string(first).find(' '), std::string::npos);
+    EXPECT_TRUE(dir.read(first) == dir.read(second));
+    EXPECT_GT(dir.read(first).size(), 1000u);
+}
+
+// What the settings file holds that its keys cannot take is told by the tool with the file's line,
+// and the tool flies on with the key's value.
+TEST(FlightTool, BadSettingsAreToldWithTheirLine) {
+    TempDir dir;
+    copy_shipped_files(dir);
+    const std::string cfg = dir.read("f3f.cfg");
+    const int lines = int(std::count(cfg.begin(), cfg.end(), '\n'));
+    dir.write("f3f.cfg", cfg + "location MARS\nwind_velocity fast\nfield_of_view nan\nx_resolution 99999999999\n");
+    ASSERT_EQ(run("--seconds 1"), 0) << dir.read("out.txt");
+    const std::string out = dir.read("out.txt");
+    const std::string n = std::to_string(lines + 1), m = std::to_string(lines + 2), o = std::to_string(lines + 3),
+                      p = std::to_string(lines + 4);
+    for (const std::string& line :
+         {"f3f.cfg line " + n + ": location cannot be MARS (DAVIS, ZAREROZI or CAPE_COD); it keeps its value.\n",
+          "f3f.cfg line " + m + ": wind_velocity cannot be fast (a number from 0 to 150); it keeps its value.\n",
+          "f3f.cfg line " + o + ": field_of_view cannot be nan (a number from 5 to 90); it keeps its value.\n",
+          "f3f.cfg line " + p + ": x_resolution cannot be 99999999999 (a whole number from 64 to 16384); it keeps its value.\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out.substr(0, 600);
+}
+
 TEST(FlightTool, MissingSettingsFileEndsWithStatusOne) {
     TempDir dir;
     EXPECT_EQ(run("--seconds 1"), 1);

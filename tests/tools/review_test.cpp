@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/stat.h>
 #include <string>
 
 #include "common/test_support.h"
@@ -169,6 +171,23 @@ TEST(RunReview, HeadlessRunEndsWithItsReview) {
     Picture p(dir.file("run.png"));
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.width(), 1200);
+}
+
+// A picture that cannot be written whole leaves no part of one: a full file system (mounted small,
+// as root only).
+TEST(RunReview, APictureOnAFullDiskIsNotLeftHalfWritten) {
+    if (geteuid() != 0) GTEST_SKIP() << "a full file system needs root to mount";
+    TempDir dir;
+    dir.write("Record_1", "1 2 3 0 0 0 0\n4 5 6 0 0 0 20\n");
+    ASSERT_EQ(mkdir("small", 0700), 0);
+    ASSERT_EQ(std::system("mount -t tmpfs -o size=16k tmpfs small"), 0);
+    dir.write("small/old.png", "the picture before");
+    std::system("dd if=/dev/zero of=small/fill bs=1k count=64 2>/dev/null");
+    EXPECT_EQ(review("Record_1 -o small/old.png"), 1);
+    EXPECT_EQ(dir.read("err.txt"), "f3f-review: cannot write small/old.png (No space left on device)\n");
+    EXPECT_EQ(dir.read("small/old.png"), "the picture before");
+    EXPECT_EQ(std::system("ls small | grep -v -e '^old.png$' -e '^fill$'"), 256) << "a scratch file was left";
+    std::system("umount small");
 }
 
 TEST(RunReview, AnUnknownSiteIsRefused) {
