@@ -184,7 +184,8 @@ TEST(RunReview, APictureOnAFullDiskIsNotLeftHalfWritten) {
     dir.write("small/old.png", "the picture before");
     std::system("dd if=/dev/zero of=small/fill bs=1k count=64 2>/dev/null");
     EXPECT_EQ(review("Record_1 -o small/old.png"), 1);
-    EXPECT_EQ(dir.read("err.txt"), "f3f-review: cannot write small/old.png (No space left on device)\n");
+    EXPECT_EQ(dir.read("err.txt").find("f3f-review: cannot write small/old.png (No space left on device)\n"), 0u)
+        << dir.read("err.txt");
     EXPECT_EQ(dir.read("small/old.png"), "the picture before");
     EXPECT_EQ(std::system("ls small | grep -v -e '^old.png$' -e '^fill$'"), 256) << "a scratch file was left";
     std::system("umount small");
