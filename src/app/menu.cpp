@@ -108,7 +108,8 @@ void page_flying() {
     const char* sites[] = {"DAVIS", "ZAREROZI", "CAPE_COD"};
     int site = s.location - 1;
     if (ImGui::Combo("Site", &site, sites, 3)) s.location = site + 1;
-    ImGui::InputFloat("Wind speed (ft/s)", &s.wind_velocity, 1.0f, 5.0f, "%.1f", ImGuiInputTextFlags_AutoSelectAll);
+    if (ImGui::InputFloat("Wind speed (ft/s)", &s.wind_velocity, 1.0f, 5.0f, "%.1f", ImGuiInputTextFlags_AutoSelectAll))
+        s.wind_velocity = std::clamp(s.wind_velocity, 0.0f, 150.0f);  // the range f3f.cfg takes
     say_place("wind_speed");
     ImGui::SliderFloat("Wind direction (degrees)", &s.wind_direction_given, -180.0f, 180.0f, "%.0f");
     ImGui::TextWrapped("0 is a wind straight from the sea onto the slope. At the sea cliff a wind from the land "
@@ -116,10 +117,11 @@ void page_flying() {
     bool thermals = s.thermal_density > 0.0f;
     if (ImGui::Checkbox("Thermals", &thermals)) s.thermal_density = thermals ? 0.000001f : 0.0f;
     if (thermals) {
-        ImGui::InputFloat("Thermal strength (ft/s)", &s.thermal_strength_mean, 0.5f, 1.0f, "%.1f");
+        if (ImGui::InputFloat("Thermal strength (ft/s)", &s.thermal_strength_mean, 0.5f, 1.0f, "%.1f"))
+            s.thermal_strength_mean = std::clamp(s.thermal_strength_mean, -50.0f, 50.0f);
         float per_square_mile = s.thermal_density * 27878400.0f;
         if (ImGui::InputFloat("Thermals per square mile", &per_square_mile, 1.0f, 5.0f, "%.1f"))
-            s.thermal_density = per_square_mile > 0.0f ? per_square_mile / 27878400.0f : 0.0f;
+            s.thermal_density = std::clamp(per_square_mile / 27878400.0f, 0.0f, float(most_thermal_density));
     }
     ImGui::RadioButton("Start on the left base", &s.start_side, 1);
     ImGui::SameLine();

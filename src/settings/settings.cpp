@@ -70,7 +70,6 @@ Key name_key(const char* key, std::string* field) {
 
 const std::size_t most_settings_bytes = std::size_t(1) << 20;
 
-
 // The keys in the order they are compared.
 const Key* key_table(std::size_t& count) {
     SimSettings& s = sim_settings;
