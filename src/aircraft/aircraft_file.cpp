@@ -7,6 +7,7 @@
 
 #include "aircraft/shape_blocks.h"
 #include "fdm/generic.h"
+#include "platform/file_places.h"
 #include "util/fatal.h"
 #include "util/text_scanner.h"
 
@@ -254,8 +255,9 @@ std::string aircraft_flight_problem(const char* path) {
 std::string aircraft_file_name = "k2-f3f.air";
 
 void load_airplane_file(int argc, char** argv) {
-    const char* path = (argc > 1) ? argv[1] : "k2-f3f.air";
-    aircraft_file_name = path;
+    aircraft_file_name = (argc > 1) ? argv[1] : "k2-f3f.air";
+    const std::string file = settings_or_data_file(aircraft_file_name);
+    const char* path = file.c_str();
     if (read_airplane_file(path) == -1) {
         std::fflush(stdout);
         std::exit(1);

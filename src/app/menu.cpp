@@ -22,6 +22,8 @@
 #include "app/startup.h"
 #include "coach/best_run.h"
 #include "coach/sound_cues.h"
+#include "f3f/f3f_run.h"
+#include "platform/file_places.h"
 #include "render/display.h"
 #include "render/scene.h"
 #include "settings/settings.h"
@@ -49,21 +51,28 @@ void say_place(const char* what) {
     std::printf("menu item %s at %d %d\n", what, int((a.x + b.x) / 2), int((a.y + b.y) / 2));
 }
 
+// The gliders of the pilot's folder and the shipped ones, each name once.
 void find_gliders() {
     gliders.clear();
-    if (DIR* d = opendir(".")) {
+    std::string folder;
+    for (int i = 0; !(folder = settings_and_data_folders(i)).empty(); ++i) {
+        DIR* d = opendir(folder.c_str());
+        if (!d) continue;
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".air") == 0) gliders.push_back(name);
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".air") == 0 &&
+                std::find(gliders.begin(), gliders.end(), name) == gliders.end())
+                gliders.push_back(name);
         }
         closedir(d);
     }
+    std::sort(gliders.begin(), gliders.end());
 }
 
 // The glider's figures when its file carries them (its flight-test note lines).
 void read_glider_notes(const std::string& file) {
     glider_notes.clear();
-    std::ifstream in(file);
+    std::ifstream in(settings_or_data_file(file));
     std::string line;
     while (std::getline(in, line))
         if (line.compare(0, 7, "note 0 ") == 0) glider_notes.push_back(line.substr(7));
@@ -71,7 +80,7 @@ void read_glider_notes(const std::string& file) {
 
 void read_last_runs() {
     last_runs.clear();
-    std::ifstream in("f3f_score.txt");
+    std::ifstream in(runs_file(score_file_name));
     std::string line;
     while (std::getline(in, line)) {
         last_runs.push_back(line);
@@ -260,7 +269,8 @@ void draw_menu() {
     if (ImGui::Button("Save to f3f.cfg")) {
         std::string why;
         note_pilot_changes();
-        message = write_config_file("f3f.cfg", pilot_changes, &why) ? "Saved to f3f.cfg." : "Not saved: " + why + ".";
+        message = write_config_file(settings_file("f3f.cfg").c_str(), pilot_changes, &why) ? "Saved to f3f.cfg."
+                                                                                           : "Not saved: " + why + ".";
         std::printf("Menu: %s\n", message.c_str());
     }
     say_place("save");

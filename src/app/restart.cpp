@@ -8,6 +8,7 @@
 #include "environment/thermals.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
+#include "platform/file_places.h"
 #include "recording/recording.h"
 #include "settings/settings.h"
 
@@ -31,14 +32,15 @@ std::string restart_with_settings(const StartSettings& before, const std::string
         // one read again.
         const std::string old = aircraft_file_name;
         reset_aircraft_data();
-        const bool read = read_airplane_file(aircraft.c_str()) == 0;
-        const std::string problem = read ? aircraft_flight_problem(aircraft.c_str()) : "it cannot be read";
+        const std::string file = settings_or_data_file(aircraft);
+        const bool read = read_airplane_file(file.c_str()) == 0;
+        const std::string problem = read ? aircraft_flight_problem(file.c_str()) : "it cannot be read";
         if (problem.empty()) {
             aircraft_file_name = aircraft;
         } else {
             said = "The glider " + aircraft + " was not taken: " + problem + " ";
             reset_aircraft_data();
-            read_airplane_file(old.c_str());
+            read_airplane_file(settings_or_data_file(old).c_str());
         }
     }
     (void)before;

@@ -16,6 +16,7 @@
 #include "input/parallel_port.h"
 #include "input/usb_calibration.h"
 #include "input/usb_input.h"
+#include "platform/file_places.h"
 #include "platform/random_source.h"
 #include "recording/flight_log.h"
 #include "recording/recording.h"
@@ -23,6 +24,7 @@
 #include "util/fatal.h"
 
 void reset_program_state() {
+    reset_file_places();
     reset_sim_settings();
     reset_generic();
     reset_aircraft_data();
@@ -43,7 +45,12 @@ void reset_program_state() {
 }
 
 void read_startup_files(int argc, char** argv) {
-    read_config_file("f3f.cfg");
+    std::string why;
+    if (!choose_file_places(&why)) {
+        std::printf("There is %s.\n", why.c_str());
+        fatal_error("Unable to open Aerolark-f3f configuration file f3f.cfg\n");
+    }
+    read_config_file(settings_file("f3f.cfg").c_str());
     if (parallel_port_asked != 0) parallel_port_start(parallel_port_asked);
     const float dt = sim_settings.dt;
     if (!(dt >= 1e-5f && dt <= 0.05f)) {

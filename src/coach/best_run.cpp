@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "f3f/f3f_run.h"
+#include "platform/file_places.h"
 #include "recording/record_file.h"
 #include "recording/recording.h"
 #include "settings/settings.h"
@@ -81,7 +82,7 @@ bool parse_best_header(const std::string& line, BestRun& out, std::string* site,
 
 void load_best_run() {
     reset_best_run();
-    const std::string name = best_file_name();
+    const std::string name = runs_file(best_file_name());
     std::ifstream in(name);
     if (!in) {
         struct stat s;
@@ -148,7 +149,7 @@ void load_best_run() {
 }
 
 bool store_best_run() {
-    const std::string name = best_file_name();
+    const std::string name = runs_file(best_file_name());
     if (best_file_unreadable) {
         std::printf("The best run is not stored: %s cannot be read and is left as it is.\n", name.c_str());
         return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fdm/generic.h"
+#include "platform/file_places.h"
 #include "settings/settings.h"
 #include "util/file_write.h"
 
@@ -81,7 +82,7 @@ void append_score_line() {
                   platform_clock.local_time().c_str(), final_time_ms / 1000, final_time_ms % 1000 / 10, penalty_count,
                   start_from_ground == 1 ? "Start from ground" : "Start from altitude");
     std::string why;
-    if (!append_line(score_file_name, line, &why))
+    if (!append_line(runs_file(score_file_name), line, &why))
         std::printf("Cannot append the score of this run to %s: %s.\n", score_file_name, why.c_str());
 }
 }  // namespace

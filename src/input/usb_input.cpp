@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "input/controls.h"
+#include "platform/file_places.h"
 #include "settings/settings.h"
 #include "util/file_write.h"
 #include "util/text_scanner.h"
@@ -173,9 +174,10 @@ void read_usb_calibration() {
     default_calibration();
     TextScanner in;
     std::string why;
-    if (!in.load_file(usb_calibration_file, &why)) {
+    const std::string path = settings_file(usb_calibration_file);
+    if (!in.load_file(path, &why)) {
         struct stat st;
-        if (stat(usb_calibration_file, &st) != 0 && errno == ENOENT) return;  // not calibrated yet
+        if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return;  // not calibrated yet
         std::printf("%s; the transmitter is not calibrated.\n", why.c_str());
         return;
     }
@@ -264,7 +266,7 @@ bool write_usb_calibration() {
         text += line;
     }
     std::string why;
-    if (!replace_file(usb_calibration_file, text, &why)) {
+    if (!replace_file(settings_file(usb_calibration_file), text, &why)) {
         std::printf("Cannot write %s (%s); the calibration is used until the program ends.\n", usb_calibration_file,
                     why.c_str());
         return false;

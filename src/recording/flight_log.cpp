@@ -3,13 +3,15 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/file_places.h"
+
 namespace {
 std::FILE* flight_log = nullptr;
 std::chrono::steady_clock::time_point last_flush;
 }  // namespace
 
 void open_flight_log() {
-    flight_log = std::fopen(flight_log_name, "w");
+    flight_log = std::fopen(runs_file(flight_log_name).c_str(), "w");
     if (!flight_log)
         std::printf("Cannot open %s for writing; the flight log is not written.\n", flight_log_name);
     last_flush = std::chrono::steady_clock::now();

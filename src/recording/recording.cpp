@@ -5,6 +5,7 @@
 
 #include "f3f/f3f_run.h"
 #include "fdm/generic.h"
+#include "platform/file_places.h"
 #include "recording/flight_log.h"
 #include "settings/settings.h"
 #include "util/file_write.h"
@@ -104,11 +105,12 @@ bool store_recording(std::string* stored_name) {
     const RecordingBuffer& r = recording_buffer;
     std::string used, why;
     // Another run of the same final time keeps its file: this one takes the next free name.
-    const bool written = create_new_file(name, record_file_text(r, record_count), &used, &why);
+    const bool written = create_new_file(runs_file(name), record_file_text(r, record_count), &used, &why);
     copy_samples(r, replay_buffer, record_count);
     replay_count = record_count;
     if (written) {
-        std::snprintf(stored_file_label, sizeof stored_file_label, "Last stored file %s", used.c_str());
+        std::snprintf(stored_file_label, sizeof stored_file_label, "Last stored file %s",
+                      used.substr(used.rfind('/') + 1).c_str());
         if (stored_name) *stored_name = used;
     } else {
         std::printf("Cannot store the recorded flight: %s.\n", why.c_str());

@@ -53,8 +53,8 @@ bool write_record_file(const char* name, const RecordingBuffer& r, int count);
 
 // 'S': stores the recording in a new file "Record_<ms>" (the run clock of its last sample; when
 // another run of the same time has that name, "Record_<ms>_2" and so on) and copies it to the
-// replay buffer. Nothing is stored before anything was recorded. The name used goes to
-// *stored_name; false (with a message) when nothing was stored.
+// replay buffer, in the folder of the pilot's runs. Nothing is stored before anything was
+// recorded. The path used goes to *stored_name; false (with a message) when nothing was stored.
 bool store_recording(std::string* stored_name = nullptr);
 // 'P': replay on or off, from the first sample.
 void toggle_replay();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "platform/file_places.h"
 #include "util/fatal.h"
 
 TextureImages texture_images;
@@ -159,9 +160,10 @@ void load_textures() {
         *image = TextureImage{};
     }
     for (const Entry& e : rgba)
-        e.image->data = read_sgi_rgba(*e.name, &e.image->width, &e.image->height);
-    t.ground_texture.data = read_raw_image(s.ground_texture, &t.ground_texture.width, &t.ground_texture.height);
-    t.sky_texture.data = read_raw_image(s.sky_texture, &t.sky_texture.width, &t.sky_texture.height);
+        e.image->data = read_sgi_rgba(settings_or_data_file(*e.name), &e.image->width, &e.image->height);
+    t.ground_texture.data =
+        read_raw_image(settings_or_data_file(s.ground_texture), &t.ground_texture.width, &t.ground_texture.height);
+    t.sky_texture.data = read_raw_image(settings_or_data_file(s.sky_texture), &t.sky_texture.width, &t.sky_texture.height);
     if (t.sky_texture.data) {
         const std::size_t n = std::size_t(t.sky_texture.width) * t.sky_texture.height;
         for (std::size_t i = 0; i < n; ++i)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Under X: the program opens its window with the title of the site and ends with status 0 on
-# Esc; a missing f3f.cfg ends it with its message and status 1 before any window opens.
+# Esc; without f3f.cfg in the working folder, in the user's settings or in installed data it ends
+# with its message and status 1 before any window opens.
 set -u
 source "$(dirname "$0")/x_window.sh"
 run_dir="$1"
@@ -49,9 +50,11 @@ else
 fi
 
 rm f3f.cfg
-./f3f >out.txt 2>&1
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$work/home" ./f3f >out.txt 2>&1
 status=$?
-if [ $status -ne 1 ] || [ "$(cat out.txt)" != "Unable to open Aerolark-f3f configuration file f3f.cfg" ]; then
+expected="There is no f3f.cfg in the working folder, in $work/home/.config/f3f or in the installed data.
+Unable to open Aerolark-f3f configuration file f3f.cfg"
+if [ $status -ne 1 ] || [ "$(cat out.txt)" != "$expected" ]; then
     echo "FAIL: missing f3f.cfg gave status $status and: $(cat out.txt)"; failed=1
 else
     echo "ok: missing f3f.cfg"

@@ -392,10 +392,20 @@ TEST(FlightTool, BadSettingsAreToldWithTheirLine) {
         EXPECT_NE(out.find(line), std::string::npos) << line << out.substr(0, 600);
 }
 
+// Without f3f.cfg in the working folder, in the user's settings folder or beside an installed
+// program (a copy of the tool in a folder of its own), the tool stops with status 1.
 TEST(FlightTool, MissingSettingsFileEndsWithStatusOne) {
     TempDir dir;
-    EXPECT_EQ(run("--seconds 1"), 1);
-    EXPECT_EQ(dir.read("out.txt"), "Unable to open Aerolark-f3f configuration file f3f.cfg\n");
+    dir.write("f3f-sim", read_text_file(run_path("f3f-sim")));
+    ASSERT_EQ(chmod("f3f-sim", 0755), 0);
+    const std::string command = "env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" + dir.path() +
+                                "/home ./f3f-sim --seconds 1 > out.txt 2> err.txt < /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(dir.read("out.txt") + dir.read("err.txt"),
+              "There is no f3f.cfg in the working folder, in " + dir.path() +
+                  "/home/.config/f3f or in the installed data.\nUnable to open Aerolark-f3f configuration file f3f.cfg\n");
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "platform/file_places.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "util/file_write.h"
+#include "util/text_scanner.h"
+
+#ifndef F3F_INSTALL_DATA_DIR
+#define F3F_INSTALL_DATA_DIR "/usr/local/share/f3f"
+#endif
+
+FilePlaces file_places;
+
+void reset_file_places() { file_places = FilePlaces{}; }
+
+namespace {
+
+bool is_file(const std::string& path) {
+    struct stat s;
+    return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+// Makes a folder and the folders above it that are missing.
+bool make_folders(const std::string& path, std::string* why) {
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        const std::string part = path.substr(0, at);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            *why = "cannot make the folder " + part + " (" + std::strerror(errno) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+// $VARIABLE when it is set to an absolute path (the rule for the XDG folders), else ~/fallback.
+std::string user_folder(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return std::string(value) + "/f3f";
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] ? home : ".") + "/" + fallback + "/f3f";
+}
+
+// The folder of the program itself.
+std::string program_folder() {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    self[n] = '\0';
+    std::string path = self;
+    return path.substr(0, path.rfind('/'));
+}
+
+std::string installed_data_folder() {
+    const std::string own = program_folder();
+    const std::string candidates[] = {own + "/../share/f3f", own, F3F_INSTALL_DATA_DIR};
+    for (const std::string& folder : candidates)
+        if (!folder.empty() && is_file(folder + "/f3f.cfg")) {
+            char real[PATH_MAX];
+            return realpath(folder.c_str(), real) ? std::string(real) : folder;
+        }
+    return "";
+}
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+    if (file_places.working_folder || name.empty() || name[0] == '/') return name;
+    return folder + "/" + name;
+}
+
+}  // namespace
+
+bool choose_file_places(std::string* why) {
+    reset_file_places();
+    if (is_file("f3f.cfg")) return true;
+    FilePlaces places;
+    places.working_folder = false;
+    places.settings = user_folder("XDG_CONFIG_HOME", ".config");
+    places.runs = user_folder("XDG_DATA_HOME", ".local/share");
+    places.data = installed_data_folder();
+    const std::string settings = places.settings + "/f3f.cfg";
+    if (!is_file(settings)) {
+        if (places.data.empty()) {
+            *why = "no f3f.cfg in the working folder, in " + places.settings + " or in the installed data";
+            return false;
+        }
+        std::string text;
+        if (!make_folders(places.settings, why) || !read_whole_file(places.data + "/f3f.cfg", &text, why) ||
+            !replace_file(settings, text, why))
+            return false;
+        std::printf("First start: your settings are %s, a copy of the shipped ones.\n", settings.c_str());
+    }
+    if (!make_folders(places.runs, why)) return false;
+    std::printf("Settings in %s, runs in %s, data from %s.\n", places.settings.c_str(), places.runs.c_str(),
+                places.data.empty() ? "(none found)" : places.data.c_str());
+    file_places = places;
+    return true;
+}
+
+std::string settings_file(const std::string& name) { return in_folder(file_places.settings, name); }
+
+std::string runs_file(const std::string& name) { return in_folder(file_places.runs, name); }
+
+std::string settings_or_data_file(const std::string& name) {
+    if (file_places.working_folder || name.empty() || name.find('/') != std::string::npos) return name;
+    const std::string own = file_places.settings + "/" + name;
+    if (is_file(own) || file_places.data.empty()) return own;
+    return file_places.data + "/" + name;
+}
+
+std::string settings_and_data_folders(int index) {
+    if (file_places.working_folder) return index == 0 ? "." : "";
+    if (index == 0) return file_places.settings;
+    if (index == 1) return file_places.data;
+    return "";
+}
