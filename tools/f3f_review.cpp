@@ -3,51 +3,73 @@
 //
 //   f3f-review RECORD [--best FILE] [-o OUT.png] [--size WxH] [--site NAME]
 #include <cstdio>
+#include <getopt.h>
 #include <string>
 
 #include "review/run_review.h"
 
 namespace {
+const char* const usage_text =
+    "usage: f3f-review RECORD [--best FILE] [-o OUT.png] [--size WxH] [--site NAME]\n"
+    "       f3f-review --help | --version\n";
+
 int usage(const char* problem) {
-    std::fprintf(stderr, "f3f-review: %s\nusage: f3f-review RECORD [--best FILE] [-o OUT.png] [--size WxH] [--site NAME]\n",
-                 problem);
+    std::fprintf(stderr, "f3f-review: %s\n%s", problem, usage_text);
     return 2;
+}
+
+void print_help() {
+    std::printf("f3f-review: a picture of a stored F3F run (a Record file or a best-run file).\n%s", usage_text);
+    std::printf(
+        "\n"
+        "  --best FILE   the best run's legs beside this run's\n"
+        "  -o OUT.png    where the picture goes (default: next to the record, RECORD.png)\n"
+        "  --size WxH    the picture's size, 320x240 to 8000x8000 (default 1200x900)\n"
+        "  --site NAME   DAVIS, ZAREROZI or CAPE_COD for the title (a best file names its own)\n"
+        "  --help, --version\n"
+        "\n"
+        "Status: 0 written, 1 a record that cannot be read or a picture that cannot be written,\n"
+        "2 a bad command line.\n");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string record, best_path, out, site;
     ReviewOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (a == "--best") {
-            const char* v = value();
-            if (!v) return usage("--best needs a file");
-            best_path = v;
-        } else if (a == "-o") {
-            const char* v = value();
-            if (!v) return usage("-o needs a file");
-            out = v;
-        } else if (a == "--site") {
-            const char* v = value();
-            if (!v) return usage("--site needs a name");
-            site = v;
+    enum { o_best = 1000, o_site, o_size, o_help, o_version };
+    static const option long_options[] = {{"best", required_argument, nullptr, o_best},
+                                          {"site", required_argument, nullptr, o_site},
+                                          {"size", required_argument, nullptr, o_size},
+                                          {"output", required_argument, nullptr, 'o'},
+                                          {"help", no_argument, nullptr, o_help},
+                                          {"version", no_argument, nullptr, o_version},
+                                          {nullptr, 0, nullptr, 0}};
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":o:", long_options, nullptr)) != -1;) {
+        switch (c) {
+        case o_best: best_path = optarg; break;
+        case 'o': out = optarg; break;
+        case o_site:
+            site = optarg;
             if (site != "DAVIS" && site != "ZAREROZI" && site != "CAPE_COD")
                 return usage(("--site takes DAVIS, ZAREROZI or CAPE_COD (not " + site + ")").c_str());
-        } else if (a == "--size") {
-            const char* v = value();
+            break;
+        case o_size: {
             char tail = 0;
-            if (!v || std::sscanf(v, "%dx%d%c", &options.width, &options.height, &tail) != 2 || options.width < 320 ||
+            if (std::sscanf(optarg, "%dx%d%c", &options.width, &options.height, &tail) != 2 || options.width < 320 ||
                 options.height < 240 || options.width > 8000 || options.height > 8000)
                 return usage("--size takes WxH, from 320x240 to 8000x8000");
-        } else if (!a.empty() && a[0] == '-') {
-            return usage(("unknown option " + a).c_str());
-        } else if (record.empty()) {
-            record = a;
-        } else {
-            return usage("only one record");
+            break;
         }
+        case o_help: print_help(); return 0;
+        case o_version: std::printf("f3f-review %s\n", F3F_VERSION); return 0;
+        case ':': return usage((std::string(argv[optind - 1]) + " needs a value").c_str());
+        default: return usage(("unknown option " + std::string(argv[optind - 1])).c_str());
+        }
+    }
+    for (int i = optind; i < argc; ++i) {
+        if (!record.empty()) return usage("only one record");
+        record = argv[i];
     }
     if (record.empty()) return usage("a record is needed");
     if (out.empty()) {

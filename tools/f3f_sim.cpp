@@ -16,6 +16,7 @@
 #include <limits>
 #include <thread>
 #include <sys/stat.h>
+#include <getopt.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "recording/flight_log.h"
 #include "recording/recording.h"
 #include "settings/settings.h"
+#include "util/fatal.h"
 
 namespace {
 
@@ -55,15 +57,46 @@ struct KeyPress {
     int key;
 };
 
+const char* const usage_text =
+    "usage: f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]\n"
+    "               [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE] [--review OUT.png]\n"
+    "       f3f-sim [aircraft-file] --autopilot [--runs N] [--store FILE] [--score] [--review OUT.png]\n"
+    "       f3f-sim [aircraft-file] --sweep KEY=FROM:TO:STEP [--runs N] [--jobs N] [--csv FILE]\n"
+    "       f3f-sim --flight-test [aircraft-file]\n"
+    "       f3f-sim --help | --version\n";
+
 [[noreturn]] void usage(const char* problem) {
-    std::fprintf(stderr, "f3f-sim: %s\n", problem);
-    std::fprintf(stderr,
-                 "usage: f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]\n"
-                 "               [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE] [--review OUT.png]\n"
-                 "       f3f-sim [aircraft-file] --autopilot [--runs N] [--store FILE]\n"
-                 "       f3f-sim [aircraft-file] --sweep KEY=FROM:TO:STEP [--runs N] [--jobs N] [--csv FILE]\n"
-                 "       f3f-sim --flight-test [aircraft-file]\n");
+    std::fprintf(stderr, "f3f-sim: %s\n%s", problem, usage_text);
     std::exit(2);
+}
+
+void print_help() {
+    std::printf("f3f-sim: the F3F slope simulator without a window, for tests, benchmarks and aircraft authors.\n%s",
+                usage_text);
+    std::printf(
+        "\n"
+        "  --seconds S        simulated seconds to fly (default 60, at most 1000000)\n"
+        "  --frame-ms N       wall-clock milliseconds per frame (default 10, 1 ... 1000)\n"
+        "  --controls FILE    CSV rows t,elevator,aileron,rudder,throttle, each held from its time t\n"
+        "  --trace FILE       one CSV row of the flight state per frame (- for standard output)\n"
+        "  --keys LIST        the program's keys at simulated times: 125:S,126:R (Esc ends the flight)\n"
+        "  --sound-wav FILE   the base calls as a 16-bit mono WAV file in simulated time\n"
+        "  --review OUT.png   store the run at the end and draw its review picture\n"
+        "  --autopilot        the racing autopilot flies F3F runs; they are not the pilot's: they\n"
+        "                     enter neither f3f_score.txt nor the best runs\n"
+        "  --runs N           runs of the autopilot in a row (default 1)\n"
+        "  --store FILE       the autopilot's best run as a Record file (- for standard output)\n"
+        "  --score            append the autopilot's runs to f3f_score.txt, marked as its own\n"
+        "  --sweep K=A:B:C    the autopilot's run for each value of a key of f3f.cfg or the aircraft file\n"
+        "  --jobs N           processes of a sweep at once (default one per core)\n"
+        "  --csv FILE         the sweep's table as CSV too (- for standard output)\n"
+        "  --flight-test      fly an aircraft file's measurements and judge its criteria\n"
+        "  --help, --version  this text; the version\n"
+        "\n"
+        "Files: f3f.cfg and the aircraft file from the working folder when it holds f3f.cfg, else\n"
+        "from the user's settings ($XDG_CONFIG_HOME/f3f) and the installed data; runs go to the same\n"
+        "working folder or to $XDG_DATA_HOME/f3f. Status: 0 done, 1 a failure while flying or\n"
+        "writing, 2 a bad command line.\n");
 }
 
 bool parse_number(const char* text, double& value) {
@@ -118,6 +151,10 @@ std::vector<ControlRow> read_controls(const char* path) {
     std::fclose(f);
     return rows;
 }
+
+// A text file the tool writes, or standard output for "-".
+std::FILE* open_output(const char* path) { return std::strcmp(path, "-") == 0 ? stdout : std::fopen(path, "w"); }
+bool close_output(std::FILE* f) { return f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0; }
 
 // "125:S,130.5:R": each a time in seconds, a colon and one key character (Esc for the Esc key).
 std::vector<KeyPress> parse_keys(const std::string& text) {
@@ -185,7 +222,14 @@ struct AutopilotRuns {
     }
 
     int finish(const char* store_path) {
-        if (store_path && have_best && !write_record_file(store_path, best, best_count)) return 1;
+        if (store_path && have_best) {
+            if (std::strcmp(store_path, "-") == 0) {
+                const std::string text = record_file_text(best, best_count);
+                if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) return 1;
+            } else if (!write_record_file(store_path, best, best_count)) {
+                return 1;
+            }
+        }
         return failed ? 1 : 0;
     }
 
@@ -203,11 +247,13 @@ int fly_with_review(char** argv) {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) usage("--review cannot find its own program");
     self[n] = '\0';
-    std::string sibling = self;
-    sibling = sibling.substr(0, sibling.rfind('/') + 1) + "f3f-sim-review";
+    // Beside the tool in the build's run folder, in libexec/f3f when installed.
+    const std::string folder = std::string(self).substr(0, std::string(self).rfind('/') + 1);
+    std::string sibling = folder + "f3f-sim-review";
+    if (access(sibling.c_str(), X_OK) != 0) sibling = folder + "../libexec/f3f/f3f-sim-review";
     execv(sibling.c_str(), argv);
     std::fprintf(stderr, "f3f-sim: --review needs %s: %s\n", sibling.c_str(), std::strerror(errno));
-    return 2;
+    return 1;
 }
 #endif
 
@@ -215,65 +261,71 @@ int fly_with_review(char** argv) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // every message reaches the console as it is printed
-#ifndef F3F_SIM_REVIEW
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--review") == 0) return fly_with_review(argv);
-#endif
+    fatal_stream = stderr;
+    std::vector<char*> original(argv, argv + argc + 1);  // getopt reorders argv; a review flight hands it on whole
     double seconds = 60.0;
     double frame_ms = 10.0;
     const char* controls_path = nullptr;
     const char* trace_path = nullptr;
+    const char* wav_path = nullptr;
     std::vector<KeyPress> keys;
     bool flight_test = false;
     bool autopilot = false;
+    bool score = false;
     long runs = 1;
     const char* store_path = nullptr;
     const char* sweep_spec = nullptr;
     const char* csv_path = nullptr;
-    [[maybe_unused]] const char* review_path = nullptr;  // the review build draws it
+    const char* review_path = nullptr;
     long jobs = 0;
-    std::vector<char*> positional = {argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) usage((std::string(name) + " needs a value").c_str());
-            return argv[++i];
-        };
-        if (arg == "--seconds") {
-            if (!parse_number(value("--seconds"), seconds) || seconds < 0 || seconds > most_seconds)
+    enum { o_seconds = 1000, o_frame_ms, o_controls, o_trace, o_sound_wav, o_autopilot, o_runs, o_sweep, o_review,
+           o_csv, o_jobs, o_store, o_flight_test, o_keys, o_score, o_help, o_version };
+    static const option options[] = {
+        {"seconds", required_argument, nullptr, o_seconds},   {"frame-ms", required_argument, nullptr, o_frame_ms},
+        {"controls", required_argument, nullptr, o_controls}, {"trace", required_argument, nullptr, o_trace},
+        {"sound-wav", required_argument, nullptr, o_sound_wav}, {"autopilot", no_argument, nullptr, o_autopilot},
+        {"runs", required_argument, nullptr, o_runs},         {"sweep", required_argument, nullptr, o_sweep},
+        {"review", required_argument, nullptr, o_review},     {"csv", required_argument, nullptr, o_csv},
+        {"jobs", required_argument, nullptr, o_jobs},         {"store", required_argument, nullptr, o_store},
+        {"flight-test", no_argument, nullptr, o_flight_test}, {"keys", required_argument, nullptr, o_keys},
+        {"score", no_argument, nullptr, o_score},             {"help", no_argument, nullptr, o_help},
+        {"version", no_argument, nullptr, o_version},         {nullptr, 0, nullptr, 0}};
+    opterr = 0;  // the tool says what is wrong itself
+    int option_at = 0;
+    for (int c; (c = getopt_long(argc, argv, ":", options, &option_at)) != -1;) {
+        switch (c) {
+        case o_seconds:
+            if (!parse_number(optarg, seconds) || seconds < 0 || seconds > most_seconds)
                 usage("--seconds takes a number of seconds from 0 to 1000000");
-        } else if (arg == "--frame-ms") {
-            frame_ms = double(whole_number(value("--frame-ms"), 1000, "--frame-ms takes a whole number of milliseconds from 1 to 1000"));
-        } else if (arg == "--controls") {
-            controls_path = value("--controls");
-        } else if (arg == "--trace") {
-            trace_path = value("--trace");
-        } else if (arg == "--sound-wav") {
-            use_wav_sound_out(value("--sound-wav"));
-        } else if (arg == "--autopilot") {
-            autopilot = true;
-        } else if (arg == "--runs") {
-            runs = whole_number(value("--runs"), 10000, "--runs takes a whole number from 1 to 10000");
-        } else if (arg == "--sweep") {
-            sweep_spec = value("--sweep");
-        } else if (arg == "--review") {
-            review_path = value("--review");
-        } else if (arg == "--csv") {
-            csv_path = value("--csv");
-        } else if (arg == "--jobs") {
-            jobs = whole_number(value("--jobs"), 256, "--jobs takes a whole number from 1 to 256");
-        } else if (arg == "--store") {
-            store_path = value("--store");
-        } else if (arg == "--flight-test") {
-            flight_test = true;
-        } else if (arg == "--keys") {
-            keys = parse_keys(value("--keys"));
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            usage(("unknown option " + arg).c_str());
-        } else {
-            positional.push_back(argv[i]);
+            break;
+        case o_frame_ms:
+            frame_ms = double(whole_number(optarg, 1000, "--frame-ms takes a whole number of milliseconds from 1 to 1000"));
+            break;
+        case o_controls: controls_path = optarg; break;
+        case o_trace: trace_path = optarg; break;
+        case o_sound_wav: wav_path = optarg; break;
+        case o_autopilot: autopilot = true; break;
+        case o_runs: runs = whole_number(optarg, 10000, "--runs takes a whole number from 1 to 10000"); break;
+        case o_sweep: sweep_spec = optarg; break;
+        case o_review: review_path = optarg; break;
+        case o_csv: csv_path = optarg; break;
+        case o_jobs: jobs = whole_number(optarg, 256, "--jobs takes a whole number from 1 to 256"); break;
+        case o_store: store_path = optarg; break;
+        case o_flight_test: flight_test = true; break;
+        case o_keys: keys = parse_keys(optarg); break;
+        case o_score: score = true; break;
+        case o_help: print_help(); return 0;
+        case o_version: std::printf("f3f-sim %s\n", F3F_VERSION); return 0;
+        case ':': usage((std::string(argv[optind - 1]) + " needs a value").c_str());
+        default: usage(("unknown option " + std::string(argv[optind - 1])).c_str());
         }
     }
+    std::vector<char*> positional = {argv[0]};
+    for (int i = optind; i < argc; ++i) positional.push_back(argv[i]);
+#ifndef F3F_SIM_REVIEW
+    if (review_path) return fly_with_review(original.data());
+#endif
+    if (wav_path) use_wav_sound_out(wav_path);
     if (positional.size() > 2) usage("only one aircraft file may be given");
     if (sweep_spec) {
         char self[4096];
@@ -291,7 +343,7 @@ int main(int argc, char** argv) {
 
     std::FILE* trace = nullptr;
     if (trace_path) {
-        trace = std::fopen(trace_path, "w");
+        trace = open_output(trace_path);
         if (!trace) {
             std::fprintf(stderr, "f3f-sim: cannot write the trace file %s\n", trace_path);
             return 2;
@@ -300,6 +352,11 @@ int main(int argc, char** argv) {
     }
 
     headless_start(static_cast<int>(positional.size()), positional.data());
+    if (autopilot) {
+        // The autopilot's runs are its own, not the pilot's.
+        run_owner.pilot = false;
+        run_owner.score_mark = score ? ", autopilot" : nullptr;
+    }
     const int frame = static_cast<int>(frame_ms);
     // With the autopilot the flight lasts as long as its runs take.
     const long frames = autopilot ? std::numeric_limits<long>::max() : std::lround(seconds * 1000.0 / frame);
@@ -336,17 +393,22 @@ int main(int argc, char** argv) {
         }
         if (autopilot && !flown.after_frame(headless_time_s())) break;
     }
-    if (trace && std::fclose(trace) != 0) {
+    int status = 0;
+    if (trace && !close_output(trace)) {
         std::fprintf(stderr, "f3f-sim: cannot write the trace file %s\n", trace_path);
-        return 1;
+        status = 1;
     }
     close_flight_log();
     coach_stop();
-    int status = 0;
+    if (wav_path && !wav_sound_out_written()) {
+        std::fprintf(stderr, "f3f-sim: the sound file %s was not written%s\n", wav_path,
+                     sim_settings.sound ? "" : " (sound is FALSE in f3f.cfg)");
+        status = 1;
+    }
 #ifdef F3F_SIM_REVIEW
     if (review_path && !review_stored_recording(review_path)) status = 1;
 #endif
-    if (autopilot) status = flown.finish(store_path);
+    if (autopilot && flown.finish(store_path) != 0) status = 1;
     std::fflush(stdout);
     return status;
 }

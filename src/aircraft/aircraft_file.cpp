@@ -99,7 +99,7 @@ const Parameter* parameter_table(std::size_t& count) {
 int read_airplane_file(const char* path) {
     TextScanner in;
     if (!in.load_file(path)) {
-        std::printf("Unable to open airplane data file %s.\n", path);
+        std::fprintf(fatal_stream, "Unable to open airplane data file %s.\n", path);
         return -1;
     }
     std::size_t parameter_count;
@@ -260,6 +260,7 @@ void load_airplane_file(int argc, char** argv) {
     const char* path = file.c_str();
     if (read_airplane_file(path) == -1) {
         std::fflush(stdout);
+        fatal_exit(1);
         std::exit(1);
     }
     const std::string problem = aircraft_flight_problem(path);

@@ -12,7 +12,7 @@
 
 void headless_start(int argc, char** argv, void (*adjust)()) {
     reset_program_state();
-    use_simulated_clock();
+    use_simulated_clock_from_wall_time();
     console_questions_allowed = false;
     read_startup_files(argc, argv);
     if (adjust) adjust();

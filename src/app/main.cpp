@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
+#include <string>
+#include <vector>
 
 #include "app/callbacks.h"
 #include "app/keys.h"
@@ -35,31 +38,107 @@ void swap_and_exit() {
     glFinish();
     std::exit(0);
 }
+
+const char* const usage_text =
+    "usage: f3f [aircraft-file] [--calibrate] [toolkit options: -geometry WxH+X+Y, -display NAME, -iconic,\n"
+    "           -direct, -indirect, -gldebug, -sync]\n"
+    "       f3f --help | --version\n";
+
+void print_help() {
+    std::printf("f3f: the F3F slope simulator. Fly a radio-controlled glider along the slope and race F3F runs.\n%s",
+                usage_text);
+    std::printf(
+        "\n"
+        "  aircraft-file   the glider (default k2-f3f.air; trainer.air for a first flight)\n"
+        "  --calibrate     start with the calibration of the USB transmitter\n"
+        "  --help, --version\n"
+        "\n"
+        "Keys: Tab the menu, R start again, F restart the run here, S store the run, v its review,\n"
+        "P the ghost, t training aids, + and - zoom, Esc quit.\n"
+        "Files: f3f.cfg and everything else in the working folder when it holds f3f.cfg; else your\n"
+        "settings in $XDG_CONFIG_HOME/f3f (~/.config/f3f), your runs in $XDG_DATA_HOME/f3f\n"
+        "(~/.local/share/f3f) and the shipped data from the installed data folder.\n");
+}
+
+// The window toolkit's own options and whether each takes a value.
+bool toolkit_option(const char* arg, bool* takes_value) {
+    static const char* const with_value[] = {"-geometry", "-display"};
+    static const char* const alone[] = {"-iconic", "-direct", "-indirect", "-gldebug", "-sync"};
+    for (const char* o : with_value)
+        if (std::strcmp(arg, o) == 0) return *takes_value = true;
+    for (const char* o : alone)
+        if (std::strcmp(arg, o) == 0) {
+            *takes_value = false;
+            return true;
+        }
+    return false;
+}
+
+[[noreturn]] void bad_command_line(const std::string& problem) {
+    std::fprintf(stderr, "f3f: %s\n%s", problem.c_str(), usage_text);
+    std::exit(2);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // every message reaches the console as it is printed
-    // --calibrate (anywhere on the command line) starts with the USB transmitter's calibration;
-    // it is taken out so that the first argument still names the aircraft file.
-    bool calibrate = false;
-    int kept = 1;
+    // The toolkit's options go to the toolkit; the rest is the program's.
+    std::vector<char*> toolkit = {argv[0]}, own = {argv[0]};
+    bool geometry = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--calibrate") == 0) calibrate = true;
-        else argv[kept++] = argv[i];
+        bool takes_value = false;
+        if (std::strcmp(argv[i], "--") == 0) {
+            for (; i < argc; ++i) own.push_back(argv[i]);
+            break;
+        }
+        if (!toolkit_option(argv[i], &takes_value)) {
+            own.push_back(argv[i]);
+            continue;
+        }
+        if (takes_value && i + 1 >= argc) bad_command_line(std::string(argv[i]) + " needs a value");
+        geometry = geometry || std::strcmp(argv[i], "-geometry") == 0;
+        toolkit.push_back(argv[i]);
+        if (takes_value) toolkit.push_back(argv[++i]);
     }
-    argc = kept;
-    argv[argc] = nullptr;
+    int own_count = int(own.size());
+    own.push_back(nullptr);
+    bool calibrate = false;
+    static const option options[] = {{"calibrate", no_argument, nullptr, 'c'},
+                                     {"help", no_argument, nullptr, 'h'},
+                                     {"version", no_argument, nullptr, 'V'},
+                                     {nullptr, 0, nullptr, 0}};
+    opterr = 0;
+    for (int c; (c = getopt_long(own_count, own.data(), "", options, nullptr)) != -1;) {
+        if (c == 'c') calibrate = true;
+        else if (c == 'h') {
+            print_help();
+            return 0;
+        } else if (c == 'V') {
+            std::printf("f3f %s\n", F3F_VERSION);
+            return 0;
+        } else {
+            bad_command_line("unknown option " + std::string(own[optind - 1]));
+        }
+    }
+    if (own_count - optind > 1) bad_command_line("only one aircraft file may be given");
+    // The start-up reads the aircraft file from the first argument, as it always has.
+    std::vector<char*> startup_args = {argv[0]};
+    if (optind < own_count) startup_args.push_back(own[optind]);
+    startup_args.push_back(nullptr);
+    int startup_count = int(startup_args.size()) - 1;
+    int toolkit_count = int(toolkit.size());
+    toolkit.push_back(nullptr);
     reset_program_state();
     use_system_clock();
     use_sound_card_input();
     use_alsa_sound_out();
-    read_startup_files(argc, argv);
+    read_startup_files(startup_count, startup_args.data());
 
     char game_mode[32];
     std::snprintf(game_mode, sizeof game_mode, "%ix%i:%i@%i", sim_settings.x_resolution,
                   sim_settings.y_resolution, sim_settings.color_depth, sim_settings.refresh_rate);
 
-    glutInit(&argc, argv);
+    glutInit(&toolkit_count, toolkit.data());
     // Multisampling where the display offers it, so that the thin parts of the glider do not
     // shimmer; else the plain mode.
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_MULTISAMPLE);
@@ -80,7 +159,7 @@ int main(int argc, char** argv) {
         }
     }
     if (windowed) {
-        glutInitWindowSize(sim_settings.x_resolution, sim_settings.y_resolution);
+        if (!geometry) glutInitWindowSize(sim_settings.x_resolution, sim_settings.y_resolution);  // -geometry wins
         glutCreateWindow(title);
     }
     rctran_fallback();

@@ -46,10 +46,8 @@ void reset_program_state() {
 
 void read_startup_files(int argc, char** argv) {
     std::string why;
-    if (!choose_file_places(&why)) {
-        std::printf("There is %s.\n", why.c_str());
-        fatal_error("Unable to open Aerolark-f3f configuration file f3f.cfg\n");
-    }
+    if (!choose_file_places(&why))
+        fatal_error("There is %s.\nUnable to open Aerolark-f3f configuration file f3f.cfg\n", why.c_str());
     read_config_file(settings_file("f3f.cfg").c_str());
     if (parallel_port_asked != 0) parallel_port_start(parallel_port_asked);
     const float dt = sim_settings.dt;
@@ -71,7 +69,7 @@ const char* choose_window_title() {
                "Vururovovizud";
     default:
         sim_settings.location = CAPE_COD;
-        return "Aerolark-f3f v1.3: F3F Simulator";
+        return "Aerolark-f3f v" F3F_VERSION ": F3F Simulator";
     }
 }
 

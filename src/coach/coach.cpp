@@ -80,7 +80,8 @@ void compose_table() {
 void run_finished_now() {
     compose_table();  // against the best run as it stood before this one
     coach_new_best = 0;
-    if (beats_best(penalty_count, final_time_ms) && store_best_run()) {
+    // Only the pilot's own runs may become the best run.
+    if (run_owner.pilot && beats_best(penalty_count, final_time_ms) && store_best_run()) {
         coach_new_best = 1;
         std::snprintf(coach_table[coach_table_count++], sizeof coach_table[0], "New best run");
         std::printf("New best run: %s\n", best_file_name().c_str());

@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "util/file_write.h"
 
+RunOwner run_owner;
 int start_from_ground = 1;
 int run_armed, run_started, run_finished, leg_count, next_base, behind_safety_line, penalty_count;
 int run_time_ms, final_time_ms, clock_time_ms;
@@ -77,10 +78,12 @@ void compose_leg_line() {
 }
 
 void append_score_line() {
-    char line[160];
-    std::snprintf(line, sizeof line, "%s, %s, Run: %2d.%02ds, penalty %d, %s\n", platform_clock.local_date().c_str(),
+    if (!run_owner.pilot && !run_owner.score_mark) return;
+    char line[192];
+    std::snprintf(line, sizeof line, "%s, %s, Run: %2d.%02ds, penalty %d, %s%s\n", platform_clock.local_date().c_str(),
                   platform_clock.local_time().c_str(), final_time_ms / 1000, final_time_ms % 1000 / 10, penalty_count,
-                  start_from_ground == 1 ? "Start from ground" : "Start from altitude");
+                  start_from_ground == 1 ? "Start from ground" : "Start from altitude",
+                  run_owner.pilot || !run_owner.score_mark ? "" : run_owner.score_mark);
     std::string why;
     if (!append_line(runs_file(score_file_name), line, &why))
         std::printf("Cannot append the score of this run to %s: %s.\n", score_file_name, why.c_str());
@@ -95,6 +98,7 @@ void format_run_time(char* out, int size, int ms) {
 }
 
 void reset_f3f_state() {
+    run_owner = RunOwner{};
     start_from_ground = 1;
     run_armed = run_started = run_finished = leg_count = next_base = behind_safety_line = 0;
     penalty_count = run_time_ms = final_time_ms = clock_time_ms = 0;

@@ -26,6 +26,15 @@ extern long long pause_started_ms;    // continuous UTC milliseconds at the paus
 
 const char* const score_file_name = "f3f_score.txt";
 
+// Whose runs these are. The pilot's (the default) enter f3f_score.txt and may become the best run;
+// a headless autopilot's do neither, unless `score_mark` is set: then their score lines are
+// appended with that mark after them.
+struct RunOwner {
+    bool pilot = true;
+    const char* score_mark = nullptr;  // ", autopilot" and the like
+};
+extern RunOwner run_owner;
+
 void reset_f3f_run();
 void update_f3f();
 void update_f3f_texts();

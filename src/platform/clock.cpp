@@ -31,21 +31,30 @@ std::string format_local(const char* format) {
 std::string system_local_date() { return format_local("%m/%d/%y"); }
 std::string system_local_time() { return format_local("%H:%M:%S"); }
 
-// Simulated clock state.
-long simulated_start_of_day_ms = 0;
+// Simulated clock state: the time of day starts at a fixed day and hour, or at the wall clock's
+// time (its dates then are the true ones, in the local time zone).
+long long simulated_start_ms = 0;  // continuous UTC ms at simulated time 0
 long simulated_ms = 0;
+bool simulated_from_wall = false;
 const long simulated_first_day = 20000;
 
 int simulated_elapsed_ms() { return static_cast<int>(simulated_ms); }
 
-UtcTime simulated_utc_now() {
-    return utc_from_continuous_ms(static_cast<long long>(simulated_first_day) * 86400000LL +
-                                  simulated_start_of_day_ms + simulated_ms);
+UtcTime simulated_utc_now() { return utc_from_continuous_ms(simulated_start_ms + simulated_ms); }
+
+std::string simulated_local(const char* format) {
+    const std::time_t at = std::time_t((simulated_start_ms + simulated_ms) / 1000);
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[64];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
 }
 
-std::string simulated_local_date() { return "01/01/25"; }
+std::string simulated_local_date() { return simulated_from_wall ? simulated_local("%m/%d/%y") : "01/01/25"; }
 
 std::string simulated_local_time() {
+    if (simulated_from_wall) return simulated_local("%H:%M:%S");
     const UtcTime t = simulated_utc_now();
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
@@ -63,10 +72,18 @@ void use_system_clock() {
 }
 
 void use_simulated_clock(long start_of_day_ms) {
-    simulated_start_of_day_ms = start_of_day_ms;
+    simulated_start_ms = static_cast<long long>(simulated_first_day) * 86400000LL + start_of_day_ms;
+    simulated_from_wall = false;
     simulated_ms = 0;
     platform_clock = {simulated_elapsed_ms, simulated_utc_now, simulated_local_date,
                       simulated_local_time};
+}
+
+void use_simulated_clock_from_wall_time() {
+    using namespace std::chrono;
+    use_simulated_clock();
+    simulated_start_ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    simulated_from_wall = true;
 }
 
 void advance_simulated_clock(int ms) { simulated_ms += ms; }

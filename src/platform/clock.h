@@ -30,6 +30,8 @@ void use_system_clock();
 // and the settable clock of the tests. Its time of day starts at 12:00:00.000 UTC on day 20000
 // plus `start_of_day_ms`.
 void use_simulated_clock(long start_of_day_ms = 12L * 3600 * 1000);
+// The same, starting at the wall clock's date and time (the headless flight tool's dates are true).
+void use_simulated_clock_from_wall_time();
 void advance_simulated_clock(int ms);
 void set_simulated_clock(long ms_since_start);
 long simulated_clock_ms();

@@ -17,6 +17,7 @@ void nothing_to_close() {}
 std::string wav_path;
 std::FILE* wav = nullptr;
 long wav_samples = 0;
+bool wav_whole = false;  // opened, every write taken, closed
 
 void put_u32(unsigned char* at, unsigned v) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -49,7 +50,7 @@ bool wav_open(const char*, std::string* why) {
     }
     unsigned char h[44];
     wav_header(h, 0);
-    std::fwrite(h, 1, sizeof h, wav);
+    wav_whole = std::fwrite(h, 1, sizeof h, wav) == sizeof h;
     wav_samples = 0;
     return true;
 }
@@ -61,7 +62,7 @@ int wav_write(const short* samples, int count) {
     while (done < count) {
         const int n = count - done < 1024 ? count - done : 1024;
         for (int i = 0; i < n; ++i) put_u16(bytes + 2 * i, static_cast<unsigned short>(samples[done + i]));
-        std::fwrite(bytes, 2, static_cast<std::size_t>(n), wav);
+        if (std::fwrite(bytes, 2, static_cast<std::size_t>(n), wav) != std::size_t(n)) wav_whole = false;
         done += n;
     }
     wav_samples += count;
@@ -71,9 +72,9 @@ void wav_close() {
     if (!wav) return;
     unsigned char h[44];
     wav_header(h, static_cast<unsigned>(wav_samples));
-    std::fseek(wav, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, wav);
-    if (std::fclose(wav) != 0) std::printf("Cannot write the sound file %s.\n", wav_path.c_str());
+    if (std::fseek(wav, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, wav) != sizeof h) wav_whole = false;
+    if (std::fclose(wav) != 0) wav_whole = false;
+    if (!wav_whole) std::printf("Cannot write the sound file %s.\n", wav_path.c_str());
     wav = nullptr;
 }
 
@@ -85,7 +86,10 @@ void use_no_sound_out() {
     sound_out = {cannot_open, no_room, take_nothing, nothing_queued, nothing_to_close, false, false};
 }
 
+bool wav_sound_out_written() { return wav_whole && !wav; }
+
 void use_wav_sound_out(const std::string& path) {
     wav_path = path;
+    wav_whole = false;
     sound_out = {wav_open, wav_room, wav_write, nothing_queued, wav_close, false, true};
 }

@@ -29,3 +29,5 @@ void use_no_sound_out();
 // A 16-bit mono 44100 Hz WAV file, written as the simulated time runs; the header's sizes are
 // filled in when it is closed.
 void use_wav_sound_out(const std::string& path);
+// The WAV file was opened, written whole and closed.
+bool wav_sound_out_written();

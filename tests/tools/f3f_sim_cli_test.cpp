@@ -134,7 +134,7 @@ TEST(FlightTool, MissingOrBadStepLengthStopsBeforeFlying) {
         cfg.replace(at, cfg.find('\n', at) - at, c);
         dir.write("f3f.cfg", cfg);
         EXPECT_EQ(run("--seconds 1"), 1) << c;
-        EXPECT_NE(dir.read("out.txt").find("f3f.cfg: dt must be a flight-model step from 0.00001 to 0.05 seconds (it is 0)."), std::string::npos) << c;
+        EXPECT_NE(dir.read("err.txt").find("f3f.cfg: dt must be a flight-model step from 0.00001 to 0.05 seconds (it is 0)."), std::string::npos) << c;
     }
 }
 
@@ -151,7 +151,7 @@ TEST(FlightTool, UnusableAircraftFilesAreRefusedWithAMessage) {
         copy_shipped_files(dir);
         dir.write("k2-f3f.air", c.first);
         EXPECT_EQ(run("--seconds 1"), 1) << c.second;
-        EXPECT_NE(dir.read("out.txt").find(c.second), std::string::npos) << dir.read("out.txt");
+        EXPECT_EQ(dir.read("err.txt").find(c.second), 0u) << dir.read("err.txt");
     }
 }
 
@@ -198,9 +198,7 @@ TEST(FlightTool, AircraftThatCannotFlyIsRefusedNamingTheKey) {
         copy_shipped_files(dir);
         dir.write("k2-f3f.air", c.edit(dir.read("k2-f3f.air")));
         EXPECT_EQ(run("--seconds 1"), 1) << c.name;
-        const std::string out = dir.read("out.txt");
-        EXPECT_NE(out.find(std::string("\nAircraft file k2-f3f.air") + c.message + "\n"), std::string::npos)
-            << c.name << ": " << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+        EXPECT_EQ(dir.read("err.txt"), std::string("Aircraft file k2-f3f.air") + c.message + "\n") << c.name;
     }
 }
 
@@ -351,7 +349,8 @@ TEST(FlightTool, NoPermissionToReadTheSettingsFile) {
     const int status = std::system((command + " --seconds 1 > out.txt 2> err.txt < /dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << dir.read("err.txt");
-    EXPECT_EQ(dir.read("out.txt"), "Unable to open Aerolark-f3f configuration file f3f.cfg\n");
+    EXPECT_EQ(dir.read("out.txt"), "");
+    EXPECT_EQ(dir.read("err.txt"), "Unable to open Aerolark-f3f configuration file f3f.cfg\n");
 }
 
 // 'S' before anything was recorded stores nothing; two stores of the same run keep two files.

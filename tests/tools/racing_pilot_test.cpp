@@ -33,7 +33,7 @@ TEST(RacingPilot, ScoreLineAgreesWithTheCourseLogicOfTheTrace) {
     // trace by the test's own course logic.
     TempDir dir;
     settings(dir, 30, true);
-    ASSERT_EQ(sim("--autopilot --trace trace.csv"), 0) << dir.read("out.txt");
+    ASSERT_EQ(sim("--autopilot --score --trace trace.csv"), 0) << dir.read("out.txt");
     const std::vector<Event> events = events_of("trace.csv");
     double entered = -1, tenth = -1;
     int penalties = 0;
@@ -56,6 +56,7 @@ TEST(RacingPilot, ScoreLineAgreesWithTheCourseLogicOfTheTrace) {
     EXPECT_NEAR(run_s, tenth - entered, 0.0101);  // a frame of 10 ms, shown in hundredths
     EXPECT_EQ(score_penalties, penalties);
     EXPECT_EQ(score_penalties, 0);
+    EXPECT_EQ(scores.substr(scores.size() - 12), ", autopilot\n") << "the autopilot's line is marked as its own";
     const std::string out = dir.read("out.txt");
     char summary[64];
     std::snprintf(summary, sizeof summary, "Autopilot: run %d.%02d s, penalties 0, top speed ", seconds, hundredths);
@@ -150,8 +151,9 @@ TEST(RacingPilot, SeveralRunsAndTheBestStoredAsARecordFile) {
     ASSERT_NE(second, std::string::npos);
     std::sscanf(out.c_str() + first, "Autopilot: run %lf", &t1);
     std::sscanf(out.c_str() + second, "Autopilot: run %lf", &t2);
-    const std::string scores = dir.read("f3f_score.txt");
-    EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 2);
+    // The autopilot's runs are not the pilot's: neither a score line nor a best run of theirs.
+    EXPECT_EQ(dir.read("f3f_score.txt"), "");
+    EXPECT_EQ(std::system("ls | grep -q '^best_'"), 256) << "the autopilot stored a best run";
     // The Record file of the better run: its last sample holds that run's final time.
     const std::string rec = dir.read("best.rec");
     ASSERT_FALSE(rec.empty());
