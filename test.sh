@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Install what is missing, build, and run every test. Exits non-zero on any failure.
-#   1. the Release build: every test, the drawing tests under Xvfb when there is no display;
+#   1. the Release build: every test, the drawing tests under Xvfb when there is no display; then
+#      ./run.sh as a new user runs it, and the installed tree and the Debian package;
 #   2. the core and its tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #      warnings as errors;
 #   3. with clang, the fuzz targets over their seeds and past crashes (regressions, no fuzzing).
@@ -10,17 +11,21 @@ source "$top/scripts/common.sh"
 
 need_packages "${build_packages[@]}" "${test_packages[@]}" clang libclang-rt-14-dev
 
-run_ctest() {
+# Runs a command under X: the display there is, or Xvfb's.
+under_x() {
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)"
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
     else
-        ctest --output-on-failure -j "$(nproc)"
+        "$@"
     fi
 }
 
 echo "== Release build and tests"
 build_project "$top/build" Release
-(cd "$top/build" && run_ctest)
+(cd "$top/build" && under_x ctest --output-on-failure -j "$(nproc)")
+echo "== ./run.sh as a new user, the installed tree and the Debian package"
+under_x "$top/tests/run_script_test.sh"
+under_x "$top/tests/install_test.sh" "$top/build"
 
 echo "== Sanitizer build (address, undefined) of the core and its tests"
 build_project "$top/build-sanitize" RelWithDebInfo -DF3F_SANITIZE=ON -DF3F_CORE_ONLY=ON

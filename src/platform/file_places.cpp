@@ -59,7 +59,8 @@ std::string program_folder() {
 
 std::string installed_data_folder() {
     const std::string own = program_folder();
-    const std::string candidates[] = {own + "/../share/f3f", own, F3F_INSTALL_DATA_DIR};
+    // bin/ and libexec/f3f/ of an installed tree, the build's run folder, the configured prefix.
+    const std::string candidates[] = {own + "/../share/f3f", own + "/../../share/f3f", own, F3F_INSTALL_DATA_DIR};
     for (const std::string& folder : candidates)
         if (!folder.empty() && is_file(folder + "/f3f.cfg")) {
             char real[PATH_MAX];

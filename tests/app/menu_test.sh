@@ -32,26 +32,19 @@ import -window "$window" still.png
 [ "$(compare -metric AE before.png open.png null: 2>&1)" -gt 20000 ] || fail "Tab did not open the menu over the frame"
 [ "$(compare -metric AE open.png still.png null: 2>&1)" -eq 0 ] || fail "the flight moved while the menu was open"
 
-place() { awk -v w="$1" '$1 == "menu" && $3 == w { print $5, $6 }' out.txt | head -n 1; }
-click() {
-    xdotool mousemove --window "$window" $1 $2
-    sleep 0.2
-    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-    sleep 0.3
-}
-wind=$(place wind_speed); apply=$(place apply); save=$(place save)
+wind=$(menu_place wind_speed out.txt); apply=$(menu_place apply out.txt); save=$(menu_place save out.txt)
 [ -n "$wind" ] && [ -n "$apply" ] && [ -n "$save" ] || { fail "the menu did not say where its items are"; cat out.txt; }
 # A hand edit while the program runs.
 sed -i 's/^dt 0.005 /dt 0.004 /' f3f.cfg
 cp f3f.cfg edited.cfg
-click $wind
+menu_click "$window" $wind
 xdotool type --delay 100 "42"
 xdotool key Return
 sleep 0.3
-click $apply
+menu_click "$window" $apply
 grep -q "^Menu: the flight starts again (CAPE_COD, wind 42.0 ft/s from 0 degrees, k2-f3f.air).$" out.txt ||
     fail "Apply did not start the flight again in the new wind"
-click $save
+menu_click "$window" $save
 grep -q "^Menu: Saved to f3f.cfg.$" out.txt || fail "Save did not say it saved"
 diff edited.cfg f3f.cfg > changes.txt
 if [ "$(grep -c '^[<>]' changes.txt)" -ne 2 ] || ! grep -q '^> wind_velocity 42 ' changes.txt; then
@@ -60,7 +53,7 @@ fi
 [ "$(stat -c %a f3f.cfg)" = 600 ] || fail "Save changed the file's mode to $(stat -c %a f3f.cfg)"
 chmod 444 f3f.cfg
 cp f3f.cfg saved.cfg
-click $save
+menu_click "$window" $save
 grep -q "^Menu: Not saved: f3f.cfg is read-only.$" out.txt || fail "Save did not refuse the read-only file"
 cmp -s saved.cfg f3f.cfg || fail "the read-only file was changed"
 chmod 600 f3f.cfg

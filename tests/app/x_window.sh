@@ -9,3 +9,15 @@ wait_for_window() {
     done
     echo "$window"
 }
+
+# menu_place ITEM LOG: "x y" of a menu item, from the places the program says with
+# F3F_MENU_GEOMETRY set (its console in LOG).
+menu_place() { awk -v w="$1" '$1 == "menu" && $3 == w { print $5, $6 }' "$2" | head -n 1; }
+
+# menu_click WINDOW X Y: a click of the left button at a place in the window.
+menu_click() {
+    xdotool mousemove --window "$1" "$2" "$3"
+    sleep 0.2
+    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+    sleep 0.3
+}
