@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "aircraft/aircraft_file.h"
+#include "platform/file_places.h"
 #include "app/startup.h"
 #include "settings/settings.h"
 #include "util/text_scanner.h"
@@ -132,8 +134,16 @@ int run_sweep(const char* self, const char* sweep_arg, const char* aircraft_arg,
         return 2;
     }
     const long count = long(values);
-    const char* aircraft = aircraft_arg ? aircraft_arg : "k2-f3f.air";
+    // The settings and the glider as the tool itself would find them (the working folder, else the
+    // pilot's folders and the installed data); each value flies from copies of them.
     std::string why;
+    if (!choose_file_places(&why)) {
+        std::fprintf(stderr, "f3f-sim: --sweep needs f3f.cfg: there is %s\n", why.c_str());
+        return 1;
+    }
+    const std::string settings_path = settings_file("f3f.cfg");
+    const std::string aircraft_path = settings_or_data_file(aircraft_arg ? aircraft_arg : "k2-f3f.air");
+    const char* aircraft = aircraft_path.c_str();
     reset_program_state();
     const bool aircraft_key = set_aircraft_parameter(key, 0.0);
     std::vector<Result> results(static_cast<std::size_t>(count));
@@ -144,10 +154,10 @@ int run_sweep(const char* self, const char* sweep_arg, const char* aircraft_arg,
             return 2;
         }
     }
-    const std::string settings = read_all("f3f.cfg");
+    const std::string settings = read_all(settings_path);
     const std::string aircraft_text = read_all(aircraft);
     if (settings.empty()) {
-        std::fprintf(stderr, "f3f-sim: --sweep needs f3f.cfg in the working folder\n");
+        std::fprintf(stderr, "f3f-sim: --sweep cannot read %s\n", settings_path.c_str());
         return 2;
     }
     const std::string aircraft_name = base_name(aircraft);
@@ -208,7 +218,9 @@ int run_sweep(const char* self, const char* sweep_arg, const char* aircraft_arg,
             }
         }
     }
-    if (csv && !write_all(csv, table)) {
+    if (csv && std::strcmp(csv, "-") == 0) {
+        std::fputs(table.c_str(), stdout);
+    } else if (csv && !write_all(csv, table)) {
         std::fprintf(stderr, "f3f-sim: cannot write the CSV file %s\n", csv);
         return 1;
     }
