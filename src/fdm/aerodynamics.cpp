@@ -53,22 +53,28 @@ void aerodynamic_model() {
     const double da = model_controls.aileron;
     const double dr = model_controls.rudder;
 
-    // 2. Non-dimensional rates relative to the air: M = T · G · Tᵀ turns the wind gradient
-    // into body axes.
+    // 2. Non-dimensional rates relative to the air. M = T · G' · Tᵀ is the wind gradient in body
+    // axes (M_ab: change of wind component a along body axis b), G' the gradient per foot of
+    // north, east and down (G's third column is per foot of height, up, so it changes sign). In a
+    // linear wind field the air passes the wing as if the glider turned at p - dw/dy, q + dw/dx,
+    // r - dv/dx (Etkin): a lift gradient across the span rolls, one along the fuselage pitches, a
+    // crosswind changing along the flight path yaws.
     double p_hat = 0.0, q_hat = 0.0, r_hat = 0.0;
     if (v != 0.0) {
         const double (*t)[3] = g.local_to_body_m;
         const double* grad = g.wind_gradient_v;  // G[k][j] = grad[3k + j]
         double tg[3][3];
         for (int ai = 0; ai < 3; ++ai)
-            for (int j = 0; j < 3; ++j)
-                tg[ai][j] = t[ai][0] * grad[j] + t[ai][1] * grad[3 + j] + t[ai][2] * grad[6 + j];
+            for (int j = 0; j < 3; ++j) {
+                const double down = j == 2 ? -1.0 : 1.0;
+                tg[ai][j] = down * (t[ai][0] * grad[j] + t[ai][1] * grad[3 + j] + t[ai][2] * grad[6 + j]);
+            }
         auto m = [&](int ai, int b) { return tg[ai][0] * t[b][0] + tg[ai][1] * t[b][1] + tg[ai][2] * t[b][2]; };
         const double p = g.omega_body_v[0], q = g.omega_body_v[1], r = g.omega_body_v[2];
         const double half_over_v = 0.5 / v;
-        p_hat = (p - m(2, 0)) * a.B_ref * half_over_v;
-        q_hat = (q + m(2, 1)) * a.C_ref * half_over_v;
-        r_hat = (r - m(1, 2)) * a.B_ref * half_over_v;
+        p_hat = (p - m(2, 1)) * a.B_ref * half_over_v;
+        q_hat = (q + m(2, 0)) * a.C_ref * half_over_v;
+        r_hat = (r - m(1, 0)) * a.B_ref * half_over_v;
     }
 
     // 3-4. Section lift coefficients; the outer sections see the roll rate at eta_loc.

@@ -281,44 +281,50 @@ TEST(Aerodynamics, RightSectionStallRollsRightAndYawsRight) {
     EXPECT_GT(generic_.aero_moment_v[2], 0.0);  // nose right
 }
 
-// The wing feels its rotation relative to the air: a wind gradient whose body-axes matrix
-// M = T G Tᵀ has the one entry that the rate reads (M31 for roll, M32 for pitch, M23 for yaw)
-// gives the same forces and moments as the body rate it stands for, p = -M31, q = M32, r = -M23,
-// at an attitude off north with pitch and roll.
-TEST(Aerodynamics, WindGradientActsAsTheRelativeRate) {
+// The wing feels its rotation relative to the air. A glider held still in a linear wind field
+// meets the air exactly as a glider turning in still air: air whose vertical (body z) speed grows
+// across the span at the rate k is the roll rate p = -k (the wing going down meets rising air),
+// growing along the fuselage it is the pitch rate q = k, a crosswind (body y) growing along the
+// fuselage is the yaw rate r = -k. The field is laid in the ground frame as the idle call samples
+// it (derivatives per foot of north, east and height) at an attitude off north with pitch and roll,
+// where every body axis has a part along every ground axis.
+TEST(Aerodynamics, ALinearWindFieldActsAsTheBodyRateItStandsFor) {
     const double d = 3.141592653589793 / 180.0;
     const double cp = std::cos(47 * d), sp = std::sin(47 * d), ct = std::cos(12 * d), st = std::sin(12 * d);
     const double cf = std::cos(-25 * d), sf = std::sin(-25 * d);
     const double t[3][3] = {{ct * cp, ct * sp, -st},
                             {sf * st * cp - cf * sp, sf * st * sp + cf * cp, sf * ct},
                             {cf * st * cp + sf * sp, cf * st * sp - sf * cp, cf * ct}};
-    // Columns: body rate index, M entry (row, column), sign of the rate the entry stands for.
-    const int cases[][4] = {{0, 2, 0, -1}, {1, 2, 1, +1}, {2, 1, 2, -1}};
+    // Columns: body rate (0 p, 1 q, 2 r); the air's body component that grows (0 u, 1 v, 2 w) and the
+    // body axis it grows along (0 x, 1 y, 2 z); the rate that growth stands for per unit of it.
+    const int cases[][4] = {{0, 2, 1, -1}, {1, 2, 0, +1}, {2, 1, 0, -1}};
     for (const auto& c : cases) {
         load_shipped_glider();
-        const double rate = 0.4;  // rad/s
+        const double k = 0.4;  // 1/s
         set_air_state(60.0, 0.05, 0.0);
         std::memcpy(generic_.local_to_body_m, t, sizeof t);
-        generic_.omega_body_v[c[0]] = rate;
+        generic_.omega_body_v[c[0]] = c[3] * k;
         aerodynamic_model();
         double by_rate[6];
-        for (int k = 0; k < 3; ++k) by_rate[k] = generic_.aero_force_v[k], by_rate[3 + k] = generic_.aero_moment_v[k];
-        // G = Tᵀ E T, with E zero but for the one entry: then T G Tᵀ = E.
+        for (int i = 0; i < 3; ++i) by_rate[i] = generic_.aero_force_v[i], by_rate[3 + i] = generic_.aero_moment_v[i];
+        // The body-axes gradient E (one entry k) in the ground frame: the wind (north, east, down)
+        // at a displacement s (north, east, down) is Tᵀ E T s; per foot of height, up, it is the
+        // negative of the down column.
         double e[3][3] = {};
-        e[c[1]][c[2]] = c[3] * rate;
+        e[c[1]][c[2]] = k;
         generic_.omega_body_v[c[0]] = 0.0;
-        for (int k = 0; k < 3; ++k)
+        for (int n = 0; n < 3; ++n)
             for (int j = 0; j < 3; ++j) {
                 double sum = 0.0;
                 for (int a = 0; a < 3; ++a)
-                    for (int b = 0; b < 3; ++b) sum += t[a][k] * e[a][b] * t[b][j];
-                generic_.wind_gradient_v[3 * k + j] = sum;
+                    for (int b = 0; b < 3; ++b) sum += t[a][n] * e[a][b] * t[b][j];
+                generic_.wind_gradient_v[3 * n + j] = j == 2 ? -sum : sum;
             }
         aerodynamic_model();
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(generic_.aero_force_v[k], by_rate[k], 1e-9 + 1e-9 * std::fabs(by_rate[k])) << "rate " << c[0];
-            EXPECT_NEAR(generic_.aero_moment_v[k], by_rate[3 + k], 1e-9 + 1e-9 * std::fabs(by_rate[3 + k]))
-                << "rate " << c[0] << " moment " << k;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(generic_.aero_force_v[i], by_rate[i], 1e-9 + 1e-9 * std::fabs(by_rate[i])) << "rate " << c[0];
+            EXPECT_NEAR(generic_.aero_moment_v[i], by_rate[3 + i], 1e-9 + 1e-9 * std::fabs(by_rate[3 + i]))
+                << "rate " << c[0] << " moment " << i;
         }
         EXPECT_GT(std::fabs(by_rate[3 + c[0]]), 0.5) << "the rate is damped: the case is not empty";
     }
