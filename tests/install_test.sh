@@ -48,7 +48,7 @@ check_tree() {
 }
 
 # 1. cmake --install into a prefix of its own.
-cmake --install "$build" --prefix "$work/prefix" > install.log 2>&1 || { echo "FAIL: cmake --install"; cat install.log; exit 1; }
+cmake --install "$build" --prefix "$work/prefix" > "$work/install.log" 2>&1 || { echo "FAIL: cmake --install"; cat "$work/install.log"; exit 1; }
 for f in bin/f3f bin/f3f-sim bin/f3f-review libexec/f3f/f3f-sim-review share/f3f/f3f.cfg share/f3f/k2-f3f.air \
          share/f3f/trainer.air share/f3f/water.rgba share/f3f/clouds.raw share/applications/f3f.desktop \
          share/icons/hicolor/scalable/apps/f3f.svg share/man/man1/f3f.1.gz share/man/man1/f3f-sim.1.gz \
