@@ -360,7 +360,9 @@ TEST(FlightTool, StoredRunsNeverOverwriteEachOther) {
     ASSERT_EQ(run("--seconds 2 --keys 1:S"), 0);
     EXPECT_NE(dir.read("out.txt").find("No run recorded yet: nothing stored.\n"), std::string::npos);
     EXPECT_EQ(std::system("ls | grep -q Record"), 256) << "a record was written";
-    ASSERT_EQ(run("--seconds 41 --keys 40:S,40:S"), 0);
+    // A bank toward the start base for a second: the glider circles out beyond it and back in.
+    dir.write("turn.csv", "0,0,0,0,0\n1,0,-0.1,0,0\n2,0,0,0,0\n");
+    ASSERT_EQ(run("--seconds 41 --controls turn.csv --keys 40:S,40:S"), 0);
     FILE* list = popen("ls Record_*", "r");
     char first[64] = "", second[64] = "";
     ASSERT_EQ(std::fscanf(list, "%63s %63s", first, second), 2) << "two records";
