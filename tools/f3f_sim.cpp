@@ -35,6 +35,7 @@
 #include "review/run_review.h"
 #endif
 #include "app/keys.h"
+#include "fdm/flight_model.h"
 #include "fdm/generic.h"
 #include "input/controls.h"
 #include "recording/flight_log.h"
@@ -193,6 +194,11 @@ struct AutopilotRuns {
         if (run_started) {
             top_speed = std::max(top_speed, g.airspeed);
             lowest = std::min(lowest, g.field_position_v[2]);
+        }
+        if (flight_crashed) {
+            std::printf("Autopilot: the run crashed at %.0f ft/s (%d legs of 10)\n", crash_speed, leg_count);
+            failed = true;
+            return false;
         }
         if (!run_finished) {
             if (now_s - run_began_s > run_limit_s) {

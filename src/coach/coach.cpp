@@ -6,6 +6,7 @@
 #include "coach/best_run.h"
 #include "coach/sound_cues.h"
 #include "f3f/f3f_run.h"
+#include "fdm/flight_model.h"
 #include "platform/sound_out.h"
 #include "settings/settings.h"
 
@@ -21,7 +22,7 @@ bool sound_open = false;
 
 // The run as the last frame saw it.
 struct Seen {
-    int armed, started, finished, legs, penalties, window_left_ms;
+    int armed, started, finished, legs, penalties, window_left_ms, crashed;
 };
 Seen seen;
 
@@ -77,6 +78,19 @@ void compose_table() {
     coach_table_count = n;
 }
 
+// A crashed run's table: the legs flown, then "Crashed".
+void run_crashed_now() {
+    int n = 0;
+    std::snprintf(coach_table[n++], sizeof coach_table[0], "Leg     Time");
+    for (int k = 1; k <= leg_count; ++k) {
+        char ts[16];
+        format_run_time(ts, sizeof ts, crossing_times[k] - crossing_times[k - 1]);
+        std::snprintf(coach_table[n++], sizeof coach_table[0], "%2d   %6s", k, ts);
+    }
+    std::snprintf(coach_table[n++], sizeof coach_table[0], "Crashed");
+    coach_table_count = n;
+}
+
 void run_finished_now() {
     compose_table();  // against the best run as it stood before this one
     coach_new_best = 0;
@@ -90,7 +104,7 @@ void run_finished_now() {
 }
 
 Seen look() {
-    return {run_armed, run_started, run_finished, leg_count, penalty_count, f3f_window_left_ms()};
+    return {run_armed, run_started, run_finished, leg_count, penalty_count, f3f_window_left_ms(), flight_crashed};
 }
 
 }  // namespace
@@ -101,7 +115,7 @@ void reset_coach() {
     coach_table_count = 0;
     coach_new_best = 0;
     sound_open = false;
-    seen = Seen{0, 0, 0, 0, 0, 30000};
+    seen = Seen{0, 0, 0, 0, 0, 30000, 0};
     reset_cue_mixer();
     reset_best_run();
 }
@@ -129,7 +143,7 @@ void coach_frame(double frame_s) {
     if (now.started == 0 || now.legs == 0) {
         // A new window or run ('R', 'F'): the last run's split and table go.
         coach_split_text[0] = '\0';
-        if (!now.finished) coach_table_count = 0;
+        if (!now.finished && !now.crashed) coach_table_count = 0;
     }
     if (now.started && !seen.started) {
         if (!seen.armed && now.armed) queue_cue(CUE_ARMED);  // armed and in within one frame
@@ -139,6 +153,10 @@ void coach_frame(double frame_s) {
     if (now.started && now.legs > seen.legs)
         for (int k = seen.legs + 1; k <= now.legs; ++k) leg_crossed(k);
     if (now.finished && !seen.finished) run_finished_now();
+    if (now.crashed && !seen.crashed) {
+        queue_cue_at_once(CUE_CRASH);
+        if (now.started && !now.finished) run_crashed_now();
+    }
     seen = now;
     if (sound_open) write_cues(frame_s);
 }

@@ -22,6 +22,7 @@ const CueShape& cue_shape(CueKind kind) {
         {150.0, 0.3, true},     // penalty buzz
         {2000.0, 0.08, false},  // ahead
         {440.0, 0.08, false},   // behind
+        {90.0, 0.6, true},      // crash: a long low buzz
     };
     return shapes[kind];
 }

@@ -15,6 +15,7 @@ enum CueKind {
     CUE_PENALTY,      // across the safety line
     CUE_AHEAD,        // after a leg tone: ahead of the best run at this base
     CUE_BEHIND,       // behind it
+    CUE_CRASH,        // the glider hit the ground too hard
     cue_kind_count
 };
 

@@ -1,8 +1,10 @@
 #include "f3f/f3f_run.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "fdm/flight_model.h"
 #include "fdm/generic.h"
 #include "platform/file_places.h"
 #include "settings/settings.h"
@@ -10,7 +12,7 @@
 
 RunOwner run_owner;
 int start_from_ground = 1;
-int run_armed, run_started, run_finished, leg_count, next_base, behind_safety_line, penalty_count;
+int run_armed, run_started, run_finished, run_crashed, leg_count, next_base, behind_safety_line, penalty_count;
 int run_time_ms, final_time_ms, clock_time_ms;
 long long run_start_ms;
 UtcTime window_start_time;
@@ -100,7 +102,7 @@ void format_run_time(char* out, int size, int ms) {
 void reset_f3f_state() {
     run_owner = RunOwner{};
     start_from_ground = 1;
-    run_armed = run_started = run_finished = leg_count = next_base = behind_safety_line = 0;
+    run_armed = run_started = run_finished = run_crashed = leg_count = next_base = behind_safety_line = 0;
     penalty_count = run_time_ms = final_time_ms = clock_time_ms = 0;
     run_start_ms = 0;
     window_start_time = UtcTime{};
@@ -112,7 +114,7 @@ void reset_f3f_state() {
 }
 
 void reset_f3f_run() {
-    run_armed = run_started = run_finished = 0;
+    run_armed = run_started = run_finished = run_crashed = 0;
     leg_count = 0;
     next_base = (sim_settings.start_side == 1) ? 2 : 1;
     behind_safety_line = 1;
@@ -147,6 +149,11 @@ void resume_f3f_clock() {
 void update_f3f() {
     const double x = generic_.field_position_v[0];
     const double y = generic_.field_position_v[1];
+    if (flight_crashed) {
+        // A crash ends the run where it stands: no more legs, penalties or score.
+        if (run_started && !run_finished) run_crashed = 1;
+        return;
+    }
     if (run_started == 0) {
         check_f3f_start();
         return;
@@ -218,6 +225,11 @@ void finish_f3f_run() {
 }
 
 void update_f3f_texts() {
+    if (flight_crashed) {
+        char* p = append_text(f3f_status_text, "Crashed at ");
+        append_text(append_int(p, int(std::lround(crash_speed))), " ft/s: press R to fly again");
+        return;
+    }
     if (run_started == 0) {
         int r = ms_since_window_start() - start_window_ms;
         if (r > 0) r = 0;  // once the window is over the count-down stands at 0.00

@@ -9,6 +9,7 @@ extern int start_from_ground;   // 1 after 'R', 0 after 'F'; written in the scor
 extern int run_armed;           // the glider has been outside the start base
 extern int run_started;         // the glider has entered the course
 extern int run_finished;        // ten legs done
+extern int run_crashed;         // the glider crashed: the run ends without a score
 extern int leg_count;           // 0 ... 10
 extern int next_base;           // 1: next leg ends beyond x = +164; 2: beyond x = -164
 extern int behind_safety_line;  // a penalty is counted until the glider is back at y >= 0

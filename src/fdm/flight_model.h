@@ -29,6 +29,14 @@ bool flight_state_finite();
 // says so once and puts the last finite state back.
 void keep_or_restore_finite_state();
 
+// A crash: a gear point met the ground faster than `crash_normal_speed` along the ground's normal
+// or than `crash_total_speed` in all. The glider then stays where it hit (no step runs) until the
+// next start; `crash_speed` is the speed of the impact (ft/s).
+const double crash_normal_speed = 8.0;   // ft/s
+const double crash_total_speed = 80.0;   // ft/s
+extern int flight_crashed;
+extern double crash_speed;
+
 // Per-frame entry: the control copy, then step_count steps and the frame's angles. Returns 1.
 int run_flight_steps(int step_count);
 // The angles the frame's readers use (drawing, texts, flight log, recording, the autopilot):

@@ -8,6 +8,8 @@
 
 Generic generic_;
 int flight_unstable = 0;
+int flight_crashed = 0;
+double crash_speed = 0.0;
 
 namespace {
 Generic last_finite_state;  // the state at the end of the last frame that was finite
@@ -27,6 +29,8 @@ void reset_flight() {
     g.i_zz = kept.i_zz;
     g.i_xz = kept.i_xz;
     flight_unstable = 0;
+    flight_crashed = 0;
+    crash_speed = 0.0;
     const bool cape_cod = sim_settings.location == CAPE_COD;
     g.geodetic_position_v[2] = aircraft_data.initial_altitude;
     if (cape_cod) g.geodetic_position_v[2] = aircraft_data.initial_altitude + 100.0;

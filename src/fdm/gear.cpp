@@ -76,7 +76,11 @@ double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] 
 
 }  // namespace
 
+double contact_normal_speed = 0.0;
+double contact_speed = 0.0;
+
 void gear_model() {
+    contact_normal_speed = contact_speed = 0.0;
     Generic& g = generic_;
     const LandingGear& gear = landing_gear;
     const double (*t)[3] = g.local_to_body_m;
@@ -128,8 +132,14 @@ void gear_model() {
         cross(omega_local, r_loc, v);
         for (int j = 0; j < 3; ++j) v[j] += v_ground[j];
 
+        // How hard this point meets the ground: into it along the normal, and in all.
+        const double v_normal = dot(v, n);
+        if (-v_normal > contact_normal_speed) contact_normal_speed = -v_normal;
+        const double v_all = std::sqrt(dot(v, v));
+        if (v_all > contact_speed) contact_speed = v_all;
+
         // 7. Spring and damper along the ground's normal (straight up on level ground), pushing out.
-        const double push = springiness[i] * contact.depth - damping[i] * dot(v, n);
+        const double push = springiness[i] * contact.depth - damping[i] * v_normal;
 
         // 5. Along and across the wheel, in the ground's plane: the wheel points the way the
         // aircraft heads, tilted onto a sloping ground.

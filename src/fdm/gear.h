@@ -3,5 +3,11 @@
 
 void gear_model();
 
+// How hard the ground was met in the last step: the greatest speed of a gear point into the
+// ground along the ground's normal, and the greatest speed of a point touching the ground
+// (ft/s, relative to the ground); 0 when no point touched.
+extern double contact_normal_speed;
+extern double contact_speed;
+
 // Ground height (ft) of the sea-cliff profile at a point; north is ignored.
 double ground_height(double north, double east);

@@ -2,6 +2,7 @@
 // velocities and rates, the trapezoidal rule for the attitude quaternion and the geocentric
 // position, with a priming pass that seeds the history at every flight start.
 #include <cmath>
+#include <cstdio>
 
 #include "fdm/aerodynamics.h"
 #include "fdm/flight_model.h"
@@ -115,8 +116,16 @@ void compute_frame_angles() {
 
 int run_flight_steps(int step_count) {
     copy_controls();
-    if (!flight_unstable && step_count > 0) {
-        for (int i = 0; i < step_count; ++i) flight_model_step(step_dt);
+    if (!flight_unstable && !flight_crashed && step_count > 0) {
+        for (int i = 0; i < step_count; ++i) {
+            flight_model_step(step_dt);
+            if (contact_normal_speed > crash_normal_speed || contact_speed > crash_total_speed) {
+                flight_crashed = 1;
+                crash_speed = contact_speed;
+                std::printf("Crashed at %.0f ft/s: press R to fly again\n", crash_speed);
+                break;
+            }
+        }
         compute_frame_angles();
     }
     keep_or_restore_finite_state();

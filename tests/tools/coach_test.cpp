@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <string>
@@ -142,6 +143,40 @@ std::string two_decimals(int ms) {
     char t[32];
     std::snprintf(t, sizeof t, "%d.%02d", ms / 1000, ms % 1000 / 10);
     return t;
+}
+
+// A run flown into the ground: the crash line on the console, the crash's long low buzz in the
+// calls, the run ended without a score line, and the glider standing where it hit.
+TEST(Coach, ACrashEndsTheRunWithItsCallAndNoScore) {
+    TempDir dir;
+    dir.write("f3f.cfg", shipped_file("f3f.cfg"));
+    dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
+    // A bank toward the start base for a second takes it out beyond the base and back into the
+    // course; at 30 s, full down elevator.
+    dir.write("dive.csv", "0,0,0,0,0\n1,0,-0.1,0,0\n2,0,0,0,0\n30,0.5,0,0,0\n");
+    const std::string out = sim("--seconds 45 --controls dive.csv --trace trace.csv --sound-wav calls.wav");
+    const auto at = out.find("Crashed at ");
+    ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+    EXPECT_NE(out.find(" ft/s: press R to fly again\n", at), std::string::npos);
+    EXPECT_EQ(dir.read("f3f_score.txt"), "") << "a crashed run has no score";
+    // The frame of the crash: from there on the glider stands still.
+    std::ifstream trace("trace.csv");
+    std::string line, last_position;
+    double crash_s = -1.0;
+    std::getline(trace, line);
+    while (std::getline(trace, line)) {
+        const auto first = line.find(','), fourth = line.find(',', line.find(',', line.find(',', first + 1) + 1) + 1);
+        const std::string position = line.substr(first, fourth - first);
+        if (position == last_position && crash_s < 0) crash_s = std::atof(line.c_str()) - 0.01;
+        if (position != last_position) crash_s = -1.0;
+        last_position = position;
+    }
+    ASSERT_GT(crash_s, 30.0) << "the glider was still moving at the end";
+    // The last cue is the crash's buzz, sounded at once.
+    const std::vector<Sound> cues = cues_in(read_wav("calls.wav"));
+    ASSERT_FALSE(cues.empty());
+    EXPECT_NEAR(cues.back().start_s, crash_s, 0.05);
+    EXPECT_NEAR(cues.back().length_s, 0.6, 0.05);
 }
 
 TEST(Coach, SecondRunInTheFolderRacesTheBestWithSplits) {

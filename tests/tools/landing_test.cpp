@@ -1,11 +1,14 @@
 // The shipped glider on its gear, flown headless.
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "app/headless.h"
 #include "common/test_support.h"
 #include "fdm/flight_model.h"
+#include "f3f/f3f_run.h"
 #include "fdm/generic.h"
 
 namespace {
@@ -38,7 +41,7 @@ void settle(double seconds, double* low, double* high) {
 }
 
 TEST(Landing, DroppedOnTheFieldComesToRestOnItsGear) {
-    drop("DAVIS", 2.0, 0.0);
+    drop("DAVIS", 0.6, 0.0);  // its skids meet the ground at about 6 ft/s: a hard landing, not yet a crash
     double low, high;
     settle(10.0, &low, &high);
     const Generic& g = generic_;
@@ -48,15 +51,17 @@ TEST(Landing, DroppedOnTheFieldComesToRestOnItsGear) {
     double speed2 = 0.0;
     for (double v : g.v_local_ground_v) speed2 += v * v;
     EXPECT_LT(std::sqrt(speed2), 0.05);
+    EXPECT_EQ(flight_crashed, 0) << "a drop onto the skids is a landing";
 }
 
 TEST(Landing, RestsOnTheHilltopAtTheSeaCliff) {
-    drop("CAPE_COD", 1.0, 0.0);
+    drop("CAPE_COD", 0.6, 0.0);
     double low, high;
     settle(10.0, &low, &high);
     EXPECT_NEAR(low, 100.3, 0.3);
     EXPECT_LT(high - low, 0.01);
     EXPECT_LT(generic_.field_position_v[1], 0.0) << "still on the plateau";
+    EXPECT_EQ(flight_crashed, 0);
 }
 
 TEST(Landing, SlidesToAStopAfterALandingRun) {
@@ -65,6 +70,67 @@ TEST(Landing, SlidesToAStopAfterALandingRun) {
     settle(30.0, &low, &high);
     EXPECT_LT(generic_.ground_speed, 0.1);
     EXPECT_GT(low, 0.0);
+    EXPECT_EQ(flight_crashed, 0) << "a slide on the skids at 40 ft/s is a landing";
+}
+
+// The glider meets the ground with a given velocity (ground-relative, north, east, down, ft/s) and
+// attitude: near the ground it starts with its belly skid just touching (0.005 ft in), so that it
+// meets the ground at that velocity before its lift can carry it off.
+struct Impact {
+    const char* name;
+    const char* site;
+    double east_ft;               // where across the field (the beach at the sea cliff lies beyond 100 ft)
+    double height_ft;             // of the centre of gravity above the ground there
+    double north, east, down;     // ft/s
+    double pitch_deg, roll_deg;
+    bool crash;
+    double speed;                 // the impact speed the message gives, ft/s (when it crashes)
+};
+
+TEST(Crash, TheGroundMetTooHardEndsTheFlightWhereItHit) {
+    // Columns: case, site, east, height, velocity north/east/down, pitch, roll, crash, impact speed.
+    // A skid sits 0.22 ft below the centre of gravity, a wing tip 0.22 ft above it.
+    const Impact cases[] = {
+        {"a landing glide", "DAVIS", 0, 0.215, 50, 0, 2, 0, 0, false, 0},
+        {"7.5 ft/s into the ground", "DAVIS", 0, 0.215, 30, 0, 7.5, 0, 0, false, 0},
+        {"8.5 ft/s into the ground", "DAVIS", 0, 0.215, 30, 0, 8.5, 0, 0, true, 31},
+        {"79 ft/s along the ground", "DAVIS", 0, 0.215, 79, 0, 1, 0, 0, false, 0},
+        {"81 ft/s along the ground", "DAVIS", 0, 0.215, 81, 0, 1, 0, 0, true, 81},
+        {"a hard sideways slide", "DAVIS", 0, 0.215, 10, 85, 1, 0, 0, true, 86},
+        {"a dive into the beach", "CAPE_COD", 150, 1.5, 91, 0, 52.5, -30, 0, true, 105},
+        {"a nose-in at DAVIS", "DAVIS", 0, 1.5, 0, 0, 196, -88, 0, true, 196},
+    };
+    for (const Impact& c : cases) {
+        drop(c.site, 50.0, 0.0);
+        Generic& g = generic_;
+        g.geodetic_position_v[1] = c.east_ft / 20925646.0;  // the field's east from the longitude
+        g.geodetic_position_v[2] = c.height_ft;  // the field and the beach are at 0 ft
+        g.euler_angles_v[0] = c.roll_deg * 3.141592653589793 / 180.0;
+        g.euler_angles_v[1] = c.pitch_deg * 3.141592653589793 / 180.0;
+        g.euler_angles_v[2] = 0.0;
+        g.v_local_v[0] = c.north;
+        g.v_local_v[1] = c.east;
+        g.v_local_v[2] = c.down;
+        init_flight_model(step_dt);
+        std::string said;
+        said = capture_stdout([] {
+            for (int frame = 0; frame < 300 && !flight_crashed; ++frame) headless_frame(10);
+        });
+        EXPECT_EQ(flight_crashed, c.crash ? 1 : 0) << c.name << ": " << said;
+        if (!c.crash) continue;
+        EXPECT_NEAR(crash_speed, c.speed, 2.0) << c.name;
+        char line[96];
+        std::snprintf(line, sizeof line, "Crashed at %.0f ft/s: press R to fly again\n", crash_speed);
+        EXPECT_NE(said.find(line), std::string::npos) << c.name << ": " << said;
+        line[std::strlen(line) - 1] = '\0';
+        EXPECT_STREQ(f3f_status_text, line) << c.name << ": the screen says it";
+        // It stays where it hit.
+        const double x = g.field_position_v[0], y = g.field_position_v[1], z = g.field_position_v[2];
+        for (int frame = 0; frame < 100; ++frame) headless_frame(10);
+        EXPECT_EQ(g.field_position_v[0], x) << c.name;
+        EXPECT_EQ(g.field_position_v[1], y) << c.name;
+        EXPECT_EQ(g.field_position_v[2], z) << c.name;
+    }
 }
 
 }  // namespace
