@@ -38,6 +38,10 @@ struct Limits {
     double recovery_fraction = 0.8;     // within 3 s of the release it is above this
     double after_roll_fraction = 0.7;   // 4 ... 6 s after a roll it stays above this
     double stall_height_loss = 150.0;   // ft
+    // The F3F turn: from a dive at 100 ft/s, full up pulls this hard within this time.
+    double pull_entry_speed = 100.0;    // ft/s
+    double pull_load_min = 12.0;        // g
+    double pull_within_s = 0.4;
 };
 
 void start_flight() {
@@ -156,6 +160,36 @@ Stall stall_and_recovery() {
     return r;
 }
 
+struct Pull {
+    double entry_speed, peak_load, peak_at_s;  // ft/s; g; s after the step
+};
+
+// Dives (elevator +0.3) from the trimmed glide until the airspeed reaches `entry_speed`, then
+// full up. The load factor comes from the flight path's own motion: the acceleration of the
+// ground velocity from frame to frame, gravity taken away, over g.
+Pull pull_up(double entry_speed, double within_s) {
+    trimmed_glide();
+    pilot_controls.elevator = 0.3f;
+    for (int n = 0; n < 3000 && generic_.airspeed < entry_speed; ++n) headless_frame(frame_ms);
+    Pull r{generic_.airspeed, 0.0, 0.0};
+    pilot_controls.elevator = -0.5f;
+    const double g0 = 32.174, dt = frame_ms * 0.001;
+    double before[3] = {generic_.v_local_ground_v[0], generic_.v_local_ground_v[1], generic_.v_local_ground_v[2]};
+    for (long n = 1; n <= std::lround(within_s * frames_per_s); ++n) {
+        headless_frame(frame_ms);
+        const double* v = generic_.v_local_ground_v;
+        // North, east, down: the air and the ground push the glider with a - g (g points down).
+        const double a[3] = {(v[0] - before[0]) / dt, (v[1] - before[1]) / dt, (v[2] - before[2]) / dt - g0};
+        const double load = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) / g0;
+        if (load > r.peak_load) {
+            r.peak_load = load;
+            r.peak_at_s = n * dt;
+        }
+        for (int k = 0; k < 3; ++k) before[k] = v[k];
+    }
+    return r;
+}
+
 struct Phugoid {
     double period_s, damping;  // damping ratio from the decay of successive speed peaks
     int peaks;
@@ -230,6 +264,7 @@ int run_flight_test(const char* aircraft_path) {
     const Roll left = full_aileron(-0.5, 0.0, 0.0), right = full_aileron(0.5, 0.0, 0.0);
     const Roll fast = full_aileron(0.5, 0.2, 6.0);
     const Stall st = stall_and_recovery();
+    const Pull pull = pull_up(lim.pull_entry_speed, lim.pull_within_s);
     const Phugoid ph = phugoid();
     const double roll_peak = std::min(left.peak_deg_s, right.peak_deg_s);
     const double roll_top = std::max(left.peak_deg_s, right.peak_deg_s);
@@ -247,6 +282,8 @@ int run_flight_test(const char* aircraft_path) {
     std::printf("\nStall (full up 3 s, then neutral 3 s): least airspeed %.1f ft/s, best airspeed after release"
                 " %.1f ft/s, height lost %.0f ft, %.2f heading turns\n",
                 st.least_speed, st.speed_after, st.height_lost, st.turns);
+    std::printf("\nPull (dive to %.0f ft/s, then full up): %.1f g at %.2f s after the step, from %.1f ft/s\n",
+                lim.pull_entry_speed, pull.peak_load, pull.peak_at_s, pull.entry_speed);
     std::printf("\nPhugoid (hands-off after the launch): period %.2f s, damping ratio %.3f (%d speed peaks in 60 s)\n",
                 ph.period_s, ph.damping, ph.peaks);
 
@@ -273,6 +310,8 @@ int run_flight_test(const char* aircraft_path) {
                 lim.stall_height_loss, st.turns,
                 verdict(st.least_speed < stall_speed && st.speed_after > recovery_speed &&
                         st.height_lost < lim.stall_height_loss && st.turns < 0.5));
+    std::printf("  9 the F3F pull: %.1f g within %.1f s of full up from %.0f ft/s (at least %.0f): %s\n", pull.peak_load,
+                lim.pull_within_s, lim.pull_entry_speed, lim.pull_load_min, verdict(pull.peak_load >= lim.pull_load_min));
     std::fflush(stdout);
     return 0;
 }

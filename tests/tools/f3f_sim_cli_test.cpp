@@ -312,6 +312,11 @@ TEST(FlightTool, FlightTestReportsTheShippedRacerMeetingEveryCriterion) {
     // 1 speed follows the stick, 2 it settles, 3 speed range, 4 best glide, 5 no spin,
     // 6 full aileron at trim, 7 fast roll, 8 stall and recovery.
     for (int n = 1; n <= 8; ++n) EXPECT_TRUE(ok(criterion(out, n))) << criterion(out, n);
+    // The F3F pull is measured and judged (criterion 9) from a dive at 100 ft/s.
+    double load = 0.0;
+    EXPECT_EQ(std::sscanf(criterion(out, 9).c_str(), "9 the F3F pull: %lf g within 0.4 s of full up from 100 ft/s", &load), 1)
+        << criterion(out, 9);
+    EXPECT_GT(load, 1.5) << "the pull pulls";
 }
 
 TEST(FlightTool, TrainerIsSlowGentleAndForgiving) {
