@@ -184,6 +184,7 @@ struct AutopilotRuns {
     long wanted = 1, done = 0;
     double run_began_s = 0.0;
     double top_speed = 0.0, lowest = 1e9;
+    double beyond_s = 0.0, last_s = 0.0;  // time beyond a base during the run (the turns)
     bool failed = false;
     int best_penalties = 0, best_time_ms = 0, best_count = 0;
     bool have_best = false;
@@ -194,7 +195,9 @@ struct AutopilotRuns {
         if (run_started) {
             top_speed = std::max(top_speed, g.airspeed);
             lowest = std::min(lowest, g.field_position_v[2]);
+            if (!run_finished && std::fabs(g.field_position_v[0]) > 164.0) beyond_s += now_s - last_s;
         }
+        last_s = now_s;
         if (flight_crashed) {
             std::printf("Autopilot: the run crashed at %.0f ft/s (%d legs of 10)\n", crash_speed, leg_count);
             failed = true;
@@ -208,8 +211,10 @@ struct AutopilotRuns {
             }
             return true;
         }
-        std::printf("Autopilot: run %d.%02d s, penalties %d, top speed %.1f ft/s, lowest height %.1f ft\n",
-                    final_time_ms / 1000, final_time_ms % 1000 / 10, penalty_count, top_speed, lowest);
+        // Nine turns between the ten legs.
+        std::printf("Autopilot: run %d.%02d s, penalties %d, top speed %.1f ft/s, lowest height %.1f ft, "
+                    "beyond the bases %.2f s a turn\n",
+                    final_time_ms / 1000, final_time_ms % 1000 / 10, penalty_count, top_speed, lowest, beyond_s / 9.0);
         if (!have_best || penalty_count < best_penalties ||
             (penalty_count == best_penalties && final_time_ms < best_time_ms)) {
             have_best = true;
@@ -224,6 +229,7 @@ struct AutopilotRuns {
         run_began_s = now_s;
         top_speed = 0.0;
         lowest = 1e9;
+        beyond_s = 0.0;
         return true;
     }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -62,6 +63,23 @@ TEST(RacingPilot, ScoreLineAgreesWithTheCourseLogicOfTheTrace) {
     std::snprintf(summary, sizeof summary, "Autopilot: run %d.%02d s, penalties 0, top speed ", seconds, hundredths);
     EXPECT_NE(out.find(summary), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
     for (int k = 1; k <= 10; ++k) EXPECT_NE(out.find("Base: " + std::to_string(k) + ", time: "), std::string::npos);
+    // The time beyond a base per turn, against the trace: the frames of the run beyond x = ±164 ft
+    // over the nine turns.
+    std::ifstream trace("trace.csv");
+    std::string row;
+    std::getline(trace, row);
+    int beyond_frames = 0;
+    while (std::getline(trace, row)) {
+        double t = 0, x = 0;
+        if (std::sscanf(row.c_str(), "%lf,%lf", &t, &x) == 2 && t > entered + 1e-6 && t <= tenth + 1e-6 && std::fabs(x) > 164.0)
+            ++beyond_frames;
+    }
+    double per_turn = -1.0;
+    const auto at = out.find("beyond the bases ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "beyond the bases %lf s a turn", &per_turn), 1);
+    EXPECT_NEAR(per_turn, beyond_frames * 0.01 / 9.0, 0.0051) << "two frames at most, in hundredths";
+    EXPECT_GT(per_turn, 0.3);
 }
 
 // The sweep's table: value -> (run s, penalties).
