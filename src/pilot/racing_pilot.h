@@ -8,7 +8,7 @@
 // Every gain of the pilot, in one place.
 struct RacingPilotGains {
     double lane_y = 30.0;          // ft: the lane over the slope face, in the best lift
-    double lane_z = 120.0;         // ft: height of the lane (the hilltop is at 100 ft)
+    double lane_z = 115.0;         // ft: height of the lane (the hilltop is at 100 ft)
     double lowest_z = 106.0;       // ft: below this the pilot trades speed for height
     double safety_margin_y = 15.0; // ft: the lane is never nearer the safety line than this
     double leg_speed_factor = 1.3;   // first legs at this times the hands-off trim speed
@@ -16,9 +16,9 @@ struct RacingPilotGains {
     double wind_speed_factor = 1.3;  // never slower than this times the wind
     double speed_adapt = 0.12;       // ft/s of leg speed per ft above the lane, each second
     double extra_speed_per_ft = 0.5;  // ft/s more for each foot above the lane (height to speed)
-    double turn_speed_factor = 1.5;  // the turns at most this times the trim speed (a tighter turn)
+    double turn_speed_factor = 1.1;  // the turns at most this times the trim speed (a tighter turn)
     double turn_start = 4.0;       // ft beyond the start base where the glider turns back in
-    double turn_margin = 10.0;   // ft: the turn is timed to carry the glider this far past the base
+    double turn_margin = 3.0;   // ft: the turn is timed to carry the glider this far past the base
     double roll_in_s = 0.5;        // s the glider takes to roll into its turn
     double lane_per_wind = 0.4;    // ft further out per ft/s of wind
     double track_gain = 0.6;       // ft/s of sideways ground speed per ft off the lane
