@@ -18,12 +18,12 @@ struct RacingPilotGains {
     double extra_speed_per_ft = 0.5;  // ft/s more for each foot above the lane (height to speed)
     double turn_speed_factor = 1.1;  // the turns at most this times the trim speed (a tighter turn)
     double turn_start = 4.0;       // ft beyond the start base where the glider turns back in
-    double turn_margin = 3.0;   // ft: the turn is timed to carry the glider this far past the base
+    double turn_margin = 2.5;   // ft: the turn is timed to carry the glider this far past the base
     double roll_in_s = 0.5;        // s the glider takes to roll into its turn
     double lane_per_wind = 0.4;    // ft further out per ft/s of wind
     double track_gain = 0.6;       // ft/s of sideways ground speed per ft off the lane
     double heading_gain = 1.8;     // rad of bank per rad of heading error
-    double leg_bank = 0.7;         // rad: most bank on a leg
+    double leg_bank = 0.9;         // rad: most bank on a leg
     double turn_bank = 1.2;        // rad: bank in a turn
     double roll_gain = 0.9;        // aileron per rad of bank error
     double roll_damping = 0.06;    // aileron per rad/s of roll rate
