@@ -43,8 +43,13 @@ void draw_text_rgb(float x, float y, const char* text, float r, float g, float b
 }
 
 void compose_wind_line(char* out, int size) {
+    // The direction the pilot gives (0 straight from the sea, 180 from the land) of the wind that
+    // is flown: the stored one less 270, in -180 ... 180 (a dynamic-soaring day reads 180).
+    double direction = double(sim_settings.wind_direction) - 270.0;
+    while (direction <= -180.0) direction += 360.0;
+    while (direction > 180.0) direction -= 360.0;
     std::snprintf(out, static_cast<std::size_t>(size), "Wind=%3.1f ft/s %3.1f deg", double(sim_settings.wind_velocity),
-                  double(sim_settings.wind_direction));
+                  direction);
 }
 
 namespace {

@@ -51,11 +51,27 @@ TEST(OnScreenText, StatusLineIsWhiteWhereTheLayoutPutsIt) {
     EXPECT_GT(f.count(w / 3, h - 70, 250, 20, is_white), 50);      // the wind line
 }
 
-TEST(OnScreenText, WindLineGivesTheSpeedInFeetPerSecond) {
-    settings_for_text(0);
-    char text[256];
-    compose_wind_line(text, sizeof text);
-    EXPECT_STREQ(text, "Wind=30.0 ft/s 270.0 deg");
+// The wind line in the pilot's own terms: ft/s, and the direction as the file and the menu give
+// it (0 from the sea), of the wind that is flown.
+TEST(OnScreenText, WindLineGivesTheSpeedInFeetPerSecondAndThePilotsDirection) {
+    // Columns: site, the direction given, the line.
+    const struct {
+        int location;
+        float given;
+        const char* line;
+    } cases[] = {{CAPE_COD, 0.0f, "Wind=30.0 ft/s 0.0 deg"},
+                 {CAPE_COD, 10.0f, "Wind=30.0 ft/s 10.0 deg"},
+                 {CAPE_COD, -45.0f, "Wind=30.0 ft/s -45.0 deg"},
+                 {CAPE_COD, 120.0f, "Wind=30.0 ft/s 180.0 deg"},  // flown as dynamic soaring: from the land
+                 {DAVIS, 150.0f, "Wind=30.0 ft/s 150.0 deg"}};
+    for (const auto& c : cases) {
+        settings_for_text(0);
+        sim_settings.location = c.location;
+        capture_stdout([&] { set_wind_direction_given(c.given); });
+        char text[256];
+        compose_wind_line(text, sizeof text);
+        EXPECT_STREQ(text, c.line) << c.given;
+    }
 }
 
 TEST(OnScreenText, TextsStayOverWhateverIsNearInTheDepthBuffer) {
