@@ -99,6 +99,7 @@ const Parameter* parameter_table(std::size_t& count) {
 int read_airplane_file(const char* path) {
     TextScanner in;
     if (!in.load_file(path)) {
+        // Where the start-up's fatal messages go (standard error in the tools): at start-up it is one.
         std::fprintf(fatal_stream, "Unable to open airplane data file %s.\n", path);
         return -1;
     }

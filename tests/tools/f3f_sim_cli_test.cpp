@@ -155,50 +155,44 @@ TEST(FlightTool, UnusableAircraftFilesAreRefusedWithAMessage) {
     }
 }
 
-// What cannot fly is refused before anything flies, with the file and the key: each row edits the
-// shipped racer (a line added at the end wins over the file's own).
+// What cannot fly is refused before anything flies, with the file and the key: each row adds a
+// line to the shipped racer (a line at the end wins over the file's own) or edits it.
 TEST(FlightTool, AircraftThatCannotFlyIsRefusedNamingTheKey) {
-    // Columns: the edit, the message after "Aircraft file k2-f3f.air".
+    // Columns: the case, the line added (or the edit), the message after "Aircraft file k2-f3f.air".
     const struct {
         const char* name;
+        const char* added;
         std::string (*edit)(const std::string& air);
         const char* message;
     } cases[] = {
-        {"negative mass", [](const std::string& a) { return a + "Mass -0.17 slug\n"; },
-         ": Mass is -0.17, outside 0.005 ... 50; the aircraft cannot fly."},
-        {"absurd mass", [](const std::string& a) { return a + "Mass 1e300 slug\n"; },
-         ": Mass is 1e+300, outside 0.005 ... 50; the aircraft cannot fly."},
-        {"negative inertia", [](const std::string& a) { return a + "I_xx -0.35 slug ft2\n"; },
-         ": I_xx is -0.35, outside 1e-05 ... 10000; the aircraft cannot fly."},
-        {"tiny inertia", [](const std::string& a) { return a + "I_yy 1e-12 slug ft2\n"; },
-         ": I_yy is 1e-12, outside 1e-05 ... 10000; the aircraft cannot fly."},
-        {"inertia not positive definite", [](const std::string& a) { return a + "I_xz 0.41 slug ft2\n"; },
-         ": I_xz 0.41 is too large for I_xx and I_zz (the inertia must be positive definite: I_xz^2 < I_xx * I_zz); "
-         "the aircraft cannot fly."},
-        {"no wing area", [](const std::string& a) { return a + "S_ref 0 sq ft\n"; },
-         ": S_ref is 0, outside 0.01 ... 5000; the aircraft cannot fly."},
-        {"start below the ground", [](const std::string& a) { return a + "initial_altitude -5 ft\n"; },
-         ": initial_altitude is -5, outside 0 ... 10000; the aircraft cannot fly."},
-        {"gear under the ground at the start", [](const std::string& a) { return a + "initial_altitude 0.1 ft\n"; },
-         ": initial_altitude 0.1 starts gear point 1 (0.16 ft below the centre of gravity) under the ground; the "
-         "aircraft cannot fly."},
-        {"NaN in a gear row",
+        {"negative mass", "Mass -0.17 slug", nullptr, ": Mass is -0.17, outside 0.005 ... 50"},
+        {"absurd mass", "Mass 1e300 slug", nullptr, ": Mass is 1e+300, outside 0.005 ... 50"},
+        {"negative inertia", "I_xx -0.35 slug ft2", nullptr, ": I_xx is -0.35, outside 1e-05 ... 10000"},
+        {"tiny inertia", "I_yy 1e-12 slug ft2", nullptr, ": I_yy is 1e-12, outside 1e-05 ... 10000"},
+        {"inertia not positive definite", "I_xz 0.41 slug ft2", nullptr,
+         ": I_xz 0.41 is too large for I_xx and I_zz (the inertia must be positive definite: I_xz^2 < I_xx * I_zz)"},
+        {"no wing area", "S_ref 0 sq ft", nullptr, ": S_ref is 0, outside 0.01 ... 5000"},
+        {"start below the ground", "initial_altitude -5 ft", nullptr, ": initial_altitude is -5, outside 0 ... 10000"},
+        {"gear under the ground at the start", "initial_altitude 0.1 ft", nullptr,
+         ": initial_altitude 0.1 starts gear point 1 (0.16 ft below the centre of gravity) under the ground"},
+        {"NaN in a gear row", nullptr,
          [](const std::string& a) {
              std::string air = a;
              const auto at = air.find("\n", air.find("\nlocations") + 1) + 1;
              return air.replace(at, air.find(' ', at) - at, "nan");
          },
-         ": gear point 1 has a value that is not a finite number; the aircraft cannot fly."},
-        {"cut short", [](const std::string& a) { return a.substr(0, a.find("\nCD_AIsq") + 1); },
-         " lacks the keys CD_AIsq, CD_ELsq, CG_arm, CL_drop, initial_altitude, initial_velocity; the aircraft cannot "
-         "fly."},
+         ": gear point 1 has a value that is not a finite number"},
+        {"cut short", nullptr, [](const std::string& a) { return a.substr(0, a.find("\nCD_AIsq") + 1); },
+         " lacks the keys CD_AIsq, CD_ELsq, CG_arm, CL_drop, initial_altitude, initial_velocity"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         copy_shipped_files(dir);
-        dir.write("k2-f3f.air", c.edit(dir.read("k2-f3f.air")));
+        const std::string air = dir.read("k2-f3f.air");
+        dir.write("k2-f3f.air", c.edit ? c.edit(air) : air + c.added + "\n");
         EXPECT_EQ(run("--seconds 1"), 1) << c.name;
-        EXPECT_EQ(dir.read("err.txt"), std::string("Aircraft file k2-f3f.air") + c.message + "\n") << c.name;
+        EXPECT_EQ(dir.read("err.txt"), std::string("Aircraft file k2-f3f.air") + c.message + "; the aircraft cannot fly.\n")
+            << c.name;
     }
 }
 
