@@ -29,7 +29,7 @@ echo
 echo "== Frames at 1024 x 768, software renderer, against the empty frame; start-up to the first frame"
 show "$top/bench/frames.sh"
 if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$top/bench/frames.sh"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$top/bench/frames.sh"
 else
     "$top/bench/frames.sh"
 fi

@@ -11,10 +11,11 @@ source "$top/scripts/common.sh"
 
 need_packages "${build_packages[@]}" "${test_packages[@]}" clang libclang-rt-14-dev
 
-# Runs a command under X: the display there is, or Xvfb's.
+# Runs a command under X: the display there is, or Xvfb's. Xvfb without -noreset resets when its
+# last client leaves, and a program starting during the reset cannot open the display.
 under_x() {
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
     else
         "$@"
     fi

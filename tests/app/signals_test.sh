@@ -4,7 +4,7 @@
 set -u
 # On an X server of its own: the other window tests find their windows by title.
 if [ -z "${F3F_OWN_X:-}" ] && command -v xvfb-run > /dev/null; then
-    F3F_OWN_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    F3F_OWN_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 source "$(dirname "$0")/x_window.sh"
 run_dir="$1"
