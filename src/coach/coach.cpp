@@ -28,11 +28,12 @@ Seen seen;
 
 const int window_ticks_ms[] = {20000, 10000, 5000, 4000, 3000, 2000, 1000};
 
-// "+0.35" or "-1.20": the sign always shown.
+// "+0.35" or "-1.20": the sign always shown, except on a difference that shows as zero ("0.00",
+// never "-0.00").
 void signed_seconds(char* out, int size, int ms) {
     const int magnitude = ms < 0 ? -ms : ms;
-    std::snprintf(out, static_cast<std::size_t>(size), "%c%d.%02d", ms < 0 ? '-' : '+', magnitude / 1000,
-                  magnitude % 1000 / 10);
+    const char* sign = magnitude < 10 ? "" : ms < 0 ? "-" : "+";
+    std::snprintf(out, static_cast<std::size_t>(size), "%s%d.%02d", sign, magnitude / 1000, magnitude % 1000 / 10);
 }
 
 void leg_crossed(int k) {
@@ -44,15 +45,17 @@ void leg_crossed(int k) {
     format_run_time(bs, sizeof bs, b);
     signed_seconds(ds, sizeof ds, t - b);
     std::printf("Split %d: %s s (best %s s, %s s)\n", k, ts, bs, ds);
-    coach_split_ahead = t <= b ? 1 : 0;
+    // Level with the best run (less than the hundredth of a second the screen shows): neither
+    // tone.
+    coach_split_ahead = t - b <= -10 ? 1 : t - b >= 10 ? -1 : 0;
     std::snprintf(coach_split_text, sizeof coach_split_text, "%s s", ds);
-    queue_cue(coach_split_ahead ? CUE_AHEAD : CUE_BEHIND);
+    if (coach_split_ahead != 0) queue_cue(coach_split_ahead > 0 ? CUE_AHEAD : CUE_BEHIND);
 }
 
 void compose_table() {
     const bool best = best_run.known;
     int n = 0;
-    std::snprintf(coach_table[n++], sizeof coach_table[0], "Leg     Time     Best     Diff");
+    std::snprintf(coach_table[n++], sizeof coach_table[0], "Lap     Time     Best     Diff");
     for (int k = 1; k <= 10; ++k) {
         const int leg = crossing_times[k] - crossing_times[k - 1];
         char ts[16], bs[16] = "-", ds[16] = "-";
@@ -81,7 +84,7 @@ void compose_table() {
 // A crashed run's table: the legs flown, then "Crashed".
 void run_crashed_now() {
     int n = 0;
-    std::snprintf(coach_table[n++], sizeof coach_table[0], "Leg     Time");
+    std::snprintf(coach_table[n++], sizeof coach_table[0], "Lap     Time");
     for (int k = 1; k <= leg_count; ++k) {
         char ts[16];
         format_run_time(ts, sizeof ts, crossing_times[k] - crossing_times[k - 1]);
@@ -162,6 +165,8 @@ void coach_frame(double frame_s) {
 }
 
 void coach_stop() {
+    // A file runs on until its last cue has sounded; a device is simply closed.
+    if (sound_open && !sound_out.real_time) finish_cues();
     if (sound_open) sound_out.close();
     sound_open = false;
 }

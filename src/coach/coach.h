@@ -5,7 +5,7 @@
 #pragma once
 
 extern char coach_split_text[64];   // beside the leg line: the difference to the best run here
-extern int coach_split_ahead;       // 1 when ahead of the best run at the last base
+extern int coach_split_ahead;       // at the last base: 1 ahead of the best run, -1 behind, 0 level
 const int coach_table_rows = 14;
 extern char coach_table[coach_table_rows][96];  // after the finish: the legs against the best run
 extern int coach_table_count;       // rows in use; 0 while there is no table

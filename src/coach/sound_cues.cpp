@@ -6,7 +6,9 @@ CueMixer cue_mixer;
 
 namespace {
 const double two_pi = 6.283185307179586;
-const double latest_start_s = 0.5;      // a cue that cannot start within this is dropped
+// A cue that cannot start within this is dropped: long enough for the split tone to follow the
+// long tone of the tenth base, short enough that a stalled device never piles cues up.
+const double latest_start_s = 1.0;
 const double device_latency_s = 0.08;   // a real-time device is kept this far ahead
 const double peak_amplitude = 0.6 * 32767.0;
 }  // namespace
@@ -110,4 +112,9 @@ void write_cues(double frame_s) {
         }
         wanted -= n;
     }
+}
+
+void finish_cues() {
+    const double last_end_s = double(cue_mixer.busy_until - cue_mixer.rendered) / sound_rate;
+    if (last_end_s > 0.0) write_cues(last_end_s + 0.5 / sound_rate);
 }

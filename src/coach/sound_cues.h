@@ -51,7 +51,7 @@ extern CueMixer cue_mixer;
 void reset_cue_mixer();
 
 // Queues a cue at the present stream position, or after the cues already queued; a cue that
-// would start more than half a second late is dropped (a stalled device never stalls a frame).
+// would start more than a second late is dropped (a stalled device never stalls a frame).
 void queue_cue(CueKind kind);
 
 // A cue that must sound at once (the penalty): a cue that is playing is cut short, the waiting
@@ -65,3 +65,7 @@ void render_cues(short* out, int count);
 // Writes the stream to sound_out: for a file the samples of `frame_s` of simulated time, for a
 // real-time device what keeps it filled a short latency ahead, without waiting.
 void write_cues(double frame_s);
+
+// For a file: writes the stream on until the last queued cue has sounded and its gap of silence
+// after it (each cue fades out within itself).
+void finish_cues();

@@ -59,7 +59,7 @@ int width_of(const char* t) {
 }
 
 // The frame's composed texts, kept for the frame being drawn.
-char wind_text[96], h_text[32], v_text[32], d_text[32], lap_texts[10][48], axis_texts[usb_axis_capacity][80];
+char wind_text[96], h_text[32], v_text[32], d_text[32], axis_texts[usb_axis_capacity][80];
 
 }  // namespace
 
@@ -116,10 +116,12 @@ int layout_frame_texts(PlacedText* out, int capacity) {
             x = status_x;
             y = label_y == float(h - 105) ? float(h - 130) : float(h - 100);
         }
-        if (coach_split_ahead)
+        if (coach_split_ahead > 0)
             place(x, y, coach_split_text, 0.2f, 1.0f, 0.3f);
-        else
+        else if (coach_split_ahead < 0)
             place(x, y, coach_split_text, 1.0f, 0.25f, 0.2f);
+        else
+            place(x, y, coach_split_text);
     }
     const float below = label_y == float(h - 105) ? 25.0f : 0.0f;  // the left column starts lower then
     if (calibration_active()) {
@@ -132,15 +134,8 @@ int layout_frame_texts(PlacedText* out, int capacity) {
         }
     }
     if (run_finished == 1) {
-        // The coach's table of the legs against the best run, left of the lap lines.
+        // The coach's table: each lap's time against the best run's.
         for (int i = 0; i < coach_table_count; ++i) place(40.0f, float(h - 130 - 30 * i) - below, coach_table[i]);
-        // The lap lines at the right, below the clock when it came down.
-        const float lap_top = float(h - 80) - (clock_y < float(h - 40) ? float(h - 40) - clock_y + 10.0f : 0.0f);
-        for (int k = 1; k <= 10; ++k) {
-            const int leg = crossing_times[k] - crossing_times[k - 1];
-            std::snprintf(lap_texts[k - 1], sizeof lap_texts[k - 1], "Lap: %d, time: %d.%02d", k, leg / 1000, leg % 1000 / 10);
-            place(float(w - 220), lap_top - 40.0f * (k - 1), lap_texts[k - 1]);
-        }
     }
     return n;
 }

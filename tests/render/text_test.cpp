@@ -157,17 +157,20 @@ TEST(OnScreenText, FlightRecordModeShowsHeightSpeedAndTrackInsteadOfTheWind) {
     EXPECT_EQ(f.count(w / 3, h - 62, 250, 8, is_white), 0);
 }
 
-TEST(OnScreenText, LegLinesAppearOnlyAfterTheRun) {
+TEST(OnScreenText, TheLapTableAppearsOnlyAfterTheRun) {
     settings_for_text(0);
     for (int k = 1; k <= 10; ++k) crossing_times[k] = 3500 * k;
     const Frame before = draw_frame();
-    EXPECT_EQ(before.count(w - 220, h - 440, 210, 340, is_white), 0);
+    EXPECT_EQ(before.count(40, h - 470, 300, 360, is_white), 0);
     run_started = 1;
     run_finished = 1;
+    leg_count = 10;
     final_time_ms = 35000;
     const Frame after = draw_frame();
-    after.save_ppm("leg_lines.ppm");
-    for (int k = 1; k <= 10; ++k) EXPECT_GT(after.count(w - 220, h - 80 - 40 * (k - 1), 150, 18, is_white), 30) << k;
+    after.save_ppm("lap_table.ppm");
+    // The heading, ten laps, the total and the penalties; nothing at the right.
+    for (int row = 0; row < 13; ++row) EXPECT_GT(after.count(40, h - 130 - 30 * row, 150, 18, is_white), 20) << row;
+    EXPECT_EQ(after.count(w - 220, h - 440, 210, 340, is_white), 0);
 }
 
 TEST(OnScreenText, RunTableAfterTheFinishAndTheSplitInItsColour) {
@@ -189,21 +192,27 @@ TEST(OnScreenText, RunTableAfterTheFinishAndTheSplitInItsColour) {
     // At 800 pixels the split does not fit after the leg line: it stands under the line's start.
     EXPECT_GT(during.count(w / 4, h - 100, 150, 20, green), 30) << "the split, green, by the leg line";
 
+    // The tenth lap 5 ms faster than the best's: a difference that shows as zero, unsigned.
     for (int k = 4; k <= 10; ++k) crossing_times[k] = 3500 * k;
+    crossing_times[10] = 3500 * 9 + 3595;
     leg_count = 10;
-    final_time_ms = 35000;
+    final_time_ms = crossing_times[10];
     run_finished = 1;
     const std::string said = capture_stdout([] { coach_frame(0.01); });
-    EXPECT_NE(said.find("Split 10: 35.00 s (best 36.00 s, -1.00 s)"), std::string::npos) << said;
+    EXPECT_NE(said.find("Split 10: 35.09 s (best 36.00 s, -0.90 s)"), std::string::npos) << said;
     EXPECT_NE(said.find("New best run: best_DAVIS_30.rec"), std::string::npos) << said;
     ASSERT_EQ(coach_table_count, 14);
+    EXPECT_STREQ(coach_table[0], "Lap     Time     Best     Diff");
     EXPECT_STREQ(coach_table[1], " 1      3.50     3.60    -0.10");
-    EXPECT_STREQ(coach_table[11], "Total  35.00    36.00    -1.00");
+    EXPECT_STREQ(coach_table[10], "10      3.59     3.60     0.00");
+    EXPECT_STREQ(coach_table[11], "Total  35.09    36.00    -0.90");
     EXPECT_STREQ(coach_table[13], "New best run");
     const Frame after = draw_frame();
     after.save_ppm("run_table.ppm");
     for (int i = 0; i < coach_table_count; ++i)
         EXPECT_GT(after.count(40, h - 130 - 30 * i, 150, 18, is_white), 20) << "table row " << i;
+    // One table: the laps are not listed again at the right.
+    EXPECT_EQ(after.count(w - 220, h - 440, 210, 340, is_white), 0);
     reset_f3f_run();  // 'F': the table goes with the old run
     capture_stdout([] { coach_frame(0.01); });
     EXPECT_EQ(coach_table_count, 0);

@@ -191,20 +191,52 @@ TEST(Coach, SecondRunInTheFolderRacesTheBestWithSplits) {
     ASSERT_GT(first.time_ms, 0);
     EXPECT_GE(first.penalties, 1);
 
-    // Second run: clean, so it beats the first whatever its time; ten splits against the first.
+    // Second run: clean, so it beats the first whatever its time; ten splits against the first,
+    // each with its tone after the base's call, the tenth's after the long tone too.
     dir.write("second.csv", scripted_run(dir, 0, 215.0));
-    out = sim("--seconds 140 --controls second.csv");
+    out = sim("--seconds 140 --controls second.csv --trace second_trace.csv --sound-wav second.wav");
+    const std::vector<Event> events = events_of("second_trace.csv");
+    ASSERT_FALSE(events.empty());
+    ASSERT_STREQ(events.back().what, "tenth leg");
+    const double tenth_s = events.back().t;
+    // The run's cues (after it the glider glides on into the ground: the crash's buzz).
+    std::vector<Sound> cues = cues_in(read_wav("second.wav"));
+    cues.erase(std::remove_if(cues.begin(), cues.end(), [&](const Sound& c) { return c.start_s > tenth_s + 1.0; }),
+               cues.end());
+    // Level at a base (the two runs fly the same first leg): no tone there.
+    std::size_t level = 0;
+    for (auto at = out.find(", 0.00 s)"); at != std::string::npos; at = out.find(", 0.00 s)", at + 1)) ++level;
+    EXPECT_LT(level, 10u);
+    ASSERT_EQ(cues.size(), events.size() + 10 - level) << "a split tone after each base not level with the best";
+    EXPECT_NEAR(cues[cues.size() - 2].start_s, tenth_s, 0.011);
+    EXPECT_NEAR(cues.back().start_s, tenth_s + 0.64, 0.011) << "the split tone after the long tone";
+    EXPECT_NEAR(cues.back().length_s, 0.08, 0.01);
     const Header second = header_of(best);
     EXPECT_EQ(second.penalties, 0) << "the clean run replaced the best file";
     for (int k = 1; k <= 10; ++k) {
         const int t = second.crossings[k], b = first.crossings[k];
         const int d = t - b, m = d < 0 ? -d : d;
         char diff[32];
-        std::snprintf(diff, sizeof diff, "%c%d.%02d", d < 0 ? '-' : '+', m / 1000, m % 1000 / 10);
+        std::snprintf(diff, sizeof diff, "%s%d.%02d", m < 10 ? "" : d < 0 ? "-" : "+", m / 1000, m % 1000 / 10);
         const std::string expected = "Split " + std::to_string(k) + ": " + two_decimals(t) + " s (best " +
                                      two_decimals(b) + " s, " + diff + " s)\n";
         EXPECT_NE(out.find(expected), std::string::npos) << expected << out.substr(out.size() - 900);
     }
+
+    // The same run again, level with itself at every base: no split tone; f3f-sim stopped just
+    // after the finish still sounds the tenth base's long tone whole, and fades it out.
+    out = sim("--seconds " + std::to_string(tenth_s + 0.015) + " --controls second.csv --trace level_trace.csv --sound-wav level.wav");
+    EXPECT_EQ(out.find(" s, -"), std::string::npos) << out;
+    EXPECT_NE(out.find("Split 10: " + two_decimals(second.crossings[10]) + " s (best " + two_decimals(second.crossings[10]) +
+                       " s, 0.00 s)"),
+              std::string::npos)
+        << out.substr(out.size() > 900 ? out.size() - 900 : 0);
+    const std::vector<short> level_wav = read_wav("level.wav");
+    const std::vector<Sound> level_cues = cues_in(level_wav);
+    ASSERT_EQ(level_cues.size(), events_of("level_trace.csv").size());
+    EXPECT_NEAR(level_cues.back().length_s, 0.6, 0.01);
+    EXPECT_GE(level_wav.size() / 44100.0, level_cues.back().start_s + 0.6);
+    for (std::size_t i = level_wav.size() - 20; i < level_wav.size(); ++i) EXPECT_LT(std::abs(level_wav[i]), 300);
 
     // Third run: clean but slower (wider turns): the best file stays as it is.
     const std::string kept = read_text_file(best);
