@@ -152,12 +152,28 @@ TEST(RunReview, KeyVStoresTheFinishedRunAndDrawsItsReview) {
         double ghost[6];
         record_and_replay_step(ghost);
     }
+    // The base times the run clock gave, which the 20 ms samples only come near: the first leg
+    // twice as long as the others.
+    for (int k = 1; k <= 10; ++k) crossing_times[k] = 103 + 100 * k;
+    final_time_ms = crossing_times[10];
     run_finished = 1;
     const std::string said = capture_stdout([] { apply_key('v'); });
     EXPECT_EQ(said, "Review of Record_2000 written to Record_2000.png\n");
     EXPECT_STREQ(stored_file_label, "Review written to Record_2000.png");
     EXPECT_FALSE(read_text_file(dir.file("Record_2000")).empty());
-    EXPECT_TRUE(Picture(dir.file("Record_2000.png")).ok());
+    Picture p(dir.file("Record_2000.png"));
+    ASSERT_TRUE(p.ok());
+    const ReviewLayout l = review_layout(p.width(), p.height());
+    const auto bar_height = [&](int k) {
+        int r, g, b, height = 0;
+        for (int y = int(l.bars_bottom) - 1; y > int(l.bars_bottom - l.bars_height) - 3; --y, ++height) {
+            p.at(int(l.bar_x(k) + l.bar_w() / 2), y, &r, &g, &b);
+            if (!(b > 150 && r < 80)) break;
+        }
+        return height;
+    };
+    EXPECT_NEAR(bar_height(1), l.bars_height, 1.01);
+    for (int k = 2; k <= 10; ++k) EXPECT_NEAR(bar_height(k), l.bars_height * 100.0 / 203.0, 1.01) << k;
     review_run = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "f3f/f3f_run.h"
 #include "recording/recording.h"
 #include "settings/settings.h"
 #include "util/file_write.h"
@@ -59,6 +60,13 @@ bool review_stored_recording(const std::string& png) {
     for (int i = 0; i < record_count; ++i)
         run.samples.push_back({recording_buffer.x[i], recording_buffer.height[i], recording_buffer.y[i], recording_buffer.psi[i],
                                recording_buffer.theta[i], recording_buffer.phi[i], int(recording_buffer.time_ms[i])});
+    if (run_finished == 1) {
+        // The run's own base times, as the console gave them (the samples are 20 ms apart).
+        run.has_header = true;
+        run.penalties = penalty_count;
+        run.time_ms = final_time_ms;
+        for (int k = 0; k <= 10; ++k) run.crossings[k] = crossing_times[k];
+    }
     const std::string out = png.empty() ? name + ".png" : png;
     std::string error;
     ReviewOptions options;
@@ -272,7 +280,9 @@ bool draw_review(const RecordFile& run, const RecordFile* best, const ReviewOpti
                 cairo_fill(c);
             }
             cairo_set_source_rgb(c, 0, 0, 0);
-            std::snprintf(label, sizeof label, "%d: %.2f", k, leg / 1000.0);
+            char time[16];
+            format_run_time(time, sizeof time, int(leg));  // as the console and the run table show it
+            std::snprintf(label, sizeof label, "%d: %s", k, time);
             text(c, l.bar_x(k) - 6, l.bars_bottom - hbar - 4, label, 10.0);
         }
         text(c, l.bars_left, l.bars_bottom - l.bars_height - 16, have_best ? "legs (s): this run, the best run beside" : "legs (s)", 11.0);

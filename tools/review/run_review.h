@@ -39,9 +39,11 @@ bool draw_review(const RecordFile& run, const RecordFile* best, const ReviewOpti
                  const std::string& out_png, std::string* error);
 
 // 'v' in the program and f3f-sim --review: the recording stored as a Record file ('S'), and its
-// review drawn next to it (or into `png` when given). Says where on the console and in the
-// stored-file label; false when either could not be written.
+// review drawn next to it (or into `png` when given), a finished run's legs from its own base
+// times. Says where on the console and in the stored-file label; false when either could not be
+// written.
 bool review_stored_recording(const std::string& png = "");
 
-// The run's legs: from a best-run header, else found again from the samples.
+// The run's legs: from the base times the run carries (a best-run header, a finished run in the
+// program), else found again from the samples.
 bool run_legs(const RecordFile& r, int crossings[11], int* penalties);
