@@ -21,6 +21,9 @@ const double radians_to_degrees = 57.29577951;
 const float stall_marker_colour[4] = {1.0f, 0.05f, 0.05f, 1.0f};    // bright red
 const float thermal_marker_colour[4] = {1.0f, 0.85f, 0.0f, 1.0f};   // bright yellow
 const float thermal_marker_range = 2000.0f;  // ft from the site origin
+// The ghost: unlit violet, translucent, so that it is never taken for the pilot's own glider
+// (whose colours are the aircraft file's) and the glider shows through it where they meet.
+const float ghost_colour[4] = {0.85f, 0.3f, 1.0f, 0.6f};
 
 void block_transform(const float* translate, const float* rotate) {
     glTranslatef(translate[0], translate[1], translate[2]);
@@ -80,7 +83,8 @@ void aid_sphere(const float* colour, double radius) {
     glPopAttrib();
 }
 
-// The four shape lists in the glider's drawing frame; materials only for the lit glider.
+// The four shape lists in the glider's drawing frame; materials and the file's colours only for
+// the lit glider, the present colour for all of it otherwise.
 void draw_shape(bool with_materials) {
     if (with_materials) glEnable(GL_COLOR_MATERIAL);
     for (std::size_t i = 0; i < aircraft_shape.extrusions.size(); ++i) {
@@ -91,7 +95,7 @@ void draw_shape(bool with_materials) {
         gleSuperExtrusion(e.section_count, reinterpret_cast<gleDouble(*)[2]>(e.section.data()),
                           reinterpret_cast<gleDouble(*)[2]>(e.section_normals.data()), e.up_vector,
                           e.point_count, reinterpret_cast<gleDouble(*)[3]>(path.data()),
-                          reinterpret_cast<float(*)[3]>(e.colors.data()),
+                          with_materials ? reinterpret_cast<float(*)[3]>(e.colors.data()) : nullptr,
                           reinterpret_cast<gleDouble(*)[2][3]>(e.scaling.data()));
         glPopMatrix();
     }
@@ -180,6 +184,20 @@ void draw_aircraft_at(double x, double y, double z, double psi, double theta, do
         glPopMatrix();
     }
     glPopMatrix();
+}
+
+void draw_ghost_at(double x, double y, double z, double psi, double theta, double phi) {
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glColor4fv(ghost_colour);
+    glPushMatrix();
+    glider_transform(x, y, z, psi, theta, phi);
+    draw_shape(false);
+    glPopMatrix();
+    glPopAttrib();
 }
 
 void draw_aircraft() {

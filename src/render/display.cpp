@@ -82,8 +82,7 @@ void display_callback() {
 
     // 5. This frame's recording sample, the replay ghost and the coach.
     double ghost[6];
-    if (end_of_frame(frame_seconds(), ghost))
-        draw_aircraft_at(ghost[0], ghost[1], ghost[2], ghost[3], ghost[4], ghost[5]);
+    const bool ghost_shown = end_of_frame(frame_seconds(), ghost);
 
     // 6. Shadow and site.
     glDisable(GL_NORMALIZE);
@@ -116,6 +115,8 @@ void display_callback() {
     default:
         break;
     }
+    // The ghost is translucent: drawn over the finished scene, it covers what is behind it.
+    if (ghost_shown) draw_ghost_at(ghost[0], ghost[1], ghost[2], ghost[3], ghost[4], ghost[5]);
 
     // 7-9. Texts over the scene, then show the frame.
     glPopMatrix();

@@ -106,6 +106,11 @@ TEST(Replay, GhostOfAWholeRunIsDrawnUntilItsFinish) {
     const Frame without = draw_frame();
     EXPECT_GT(pixels_differing_below_the_texts(with_ghost, without), 20)
         << "the ghost is drawn 0.3 s before the end of its run (" << first_final_ms << " ms)";
+    // Told apart from the glider at a glance: its own violet, seen over sky and ground alike,
+    // which nothing else in the picture has.
+    const auto violet = [](const Rgb& c) { return c.r > 140 && c.b > 140 && c.g < 130; };
+    EXPECT_GT(with_ghost.count(0, 0, test_window_width, test_window_height - 120, violet), 20);
+    EXPECT_EQ(without.count(0, 0, test_window_width, test_window_height - 120, violet), 0);
 }
 
 }  // namespace
