@@ -1,5 +1,7 @@
 #include "app/keys.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "app/idle_loop.h"
@@ -67,11 +69,11 @@ KeyEffect apply_key(int key) {
         s.field_of_view += 5.0f;
         if (s.field_of_view > 55.0f) s.field_of_view = 55.0f;
         return KEY_PROJECTION_CHANGED;
-    case '2':
-        s.rc_pilot_pos -= 2.0f;
+    case '2':  // a step back from the edge, on the hilltop
+        s.rc_pilot_pos = std::max(rc_pilot_pos_least, s.rc_pilot_pos - 2.0f);
         return KEY_NOTHING;
-    case '8':
-        s.rc_pilot_pos += 2.0f;
+    case '8':  // a step toward the edge, never over it
+        s.rc_pilot_pos = std::min(rc_pilot_pos_most, s.rc_pilot_pos + 2.0f);
         return KEY_NOTHING;
     case 'F':
     case 'f':

@@ -89,7 +89,7 @@ const Key* key_table(std::size_t& count) {
         real_key("dt", &s.dt, 1e-5, 0.05),
         real_key("field_of_view", &s.field_of_view, 5, 90),
         word_key("zoom_control", &s.zoom_control, zoom_words),
-        real_key("rc_pilot_pos", &s.rc_pilot_pos, -1000, 1000),
+        real_key("rc_pilot_pos", &s.rc_pilot_pos, rc_pilot_pos_least, rc_pilot_pos_most),
         word_key("extend_base", &s.extend_base, boolean_words),
         real_key("cpu_speed", &s.cpu_speed, 0, 100000),
         real_key("wind_velocity", &s.wind_velocity, 0, 150),

@@ -46,7 +46,7 @@ struct SimSettings {
     float dt;                 // flight-model step, s
     float field_of_view;      // vertical view angle, degrees
     int zoom_control;         // ZoomControl
-    float rc_pilot_pos;       // pilot's place along the slope at CAPE_COD, ft
+    float rc_pilot_pos;       // pilot's place at CAPE_COD, ft toward the sea (the eye 2.5 ft behind it)
     int extend_base;          // 750 ft lines through the base markers
     float cpu_speed;          // MHz; read and kept, used by no interface of this program
     float wind_velocity;      // ft/s
@@ -79,6 +79,11 @@ struct SimSettings {
     float expo_aileron = 0.0f, expo_elevator = 0.0f, expo_rudder = 0.0f;  // percent, 0 ... 100
     float rate_aileron = 100.0f, rate_elevator = 100.0f, rate_rudder = 100.0f;  // percent
 };
+
+// The pilot's place at CAPE_COD stays on the hilltop: the eye at least 2.5 ft behind the edge, and
+// no farther back than the hilltop reaches (2000 ft).
+const float rc_pilot_pos_most = 0.0f;
+const float rc_pilot_pos_least = -1996.0f;
 
 extern SimSettings sim_settings;
 

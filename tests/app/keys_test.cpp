@@ -138,12 +138,19 @@ TEST(Keys, TrainingModeTogglesOnlyWithLowerCaseT) {
     EXPECT_EQ(sim_settings.training_mode, 0);
 }
 
-TEST(Keys, PilotStepsAlongTheSlopeAndOnlyLowBitsCount) {
+TEST(Keys, PilotStepsOnTheHilltopAndOnlyLowBitsCount) {
     reset_all_state();
-    apply_key('8');
-    apply_key('8');
+    // From the shipped place 2.5 ft behind the edge: back 2 ft a step, forward again, never
+    // over the edge however often '8' is pressed, never off the far end of the hilltop.
+    sim_settings.rc_pilot_pos = 0.0f;
     apply_key('2');
-    EXPECT_EQ(sim_settings.rc_pilot_pos, 2.0f);
+    apply_key('2');
+    apply_key('8');
+    EXPECT_EQ(sim_settings.rc_pilot_pos, -2.0f);
+    for (int i = 0; i < 40; ++i) apply_key('8');
+    EXPECT_EQ(sim_settings.rc_pilot_pos, 0.0f);
+    for (int i = 0; i < 1100; ++i) apply_key('2');
+    EXPECT_EQ(sim_settings.rc_pilot_pos, -1996.0f);
     EXPECT_EQ(apply_key(27 + 256), KEY_QUIT);
     EXPECT_EQ(apply_key('x'), KEY_NOTHING);
 }
