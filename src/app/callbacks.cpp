@@ -46,6 +46,8 @@ void keyboard_callback(unsigned char key, int x, int y) {
     }
 }
 
+void keyboard_up_callback(unsigned char key, int, int) { apply_key_release(key); }
+
 void special_callback(int key, int x, int y) {
     if (menu_special(key, x, y)) return;
     switch (key) {

@@ -16,6 +16,25 @@
 int simulation_paused = 0;
 bool (*review_run)() = nullptr;
 
+namespace {
+// With KEYBOARD input, I, K, J and L (either case) are the stick keys.
+bool stick_key_of(int key, StickKey* stick) {
+    if (sim_settings.input_method != INPUT_KEYBOARD) return false;
+    switch (key & 0xff) {
+    case 'i': case 'I': *stick = STICK_DOWN; return true;
+    case 'k': case 'K': *stick = STICK_UP; return true;
+    case 'j': case 'J': *stick = STICK_LEFT; return true;
+    case 'l': case 'L': *stick = STICK_RIGHT; return true;
+    default: return false;
+    }
+}
+}  // namespace
+
+void apply_key_release(int key) {
+    StickKey stick;
+    if (stick_key_of(key, &stick)) apply_stick_key(stick, false);
+}
+
 void reset_window_state() {
     window_width = 0;
     window_height = 0;
@@ -54,6 +73,11 @@ KeyEffect apply_key(int key) {
     SimSettings& s = sim_settings;
     if (calibration_active() && (key & 0xff) != 27) {
         calibration_key(key & 0xff);
+        return KEY_NOTHING;
+    }
+    StickKey stick;
+    if (stick_key_of(key, &stick)) {
+        apply_stick_key(stick, true);
         return KEY_NOTHING;
     }
     switch (key & 0xff) {

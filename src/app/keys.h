@@ -8,6 +8,8 @@ enum KeyEffect { KEY_NOTHING, KEY_PROJECTION_CHANGED, KEY_QUIT };
 
 // An ordinary key (only its low 8 bits count).
 KeyEffect apply_key(int key);
+// An ordinary key let go: the stick keys of KEYBOARD input return their stick to neutral.
+void apply_key_release(int key);
 
 // Pause and resume of the flight: the idle call is not run while paused, restart_clock keeps
 // the paused time from being simulated, and the F3F clock stands still.

@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     glutDisplayFunc(display_callback);
     glutReshapeFunc(reshape_callback);
     glutKeyboardFunc(keyboard_callback);
+    glutKeyboardUpFunc(keyboard_up_callback);
     glutSpecialFunc(special_callback);
     glutMouseFunc(mouse_callback);
     if (sim_settings.input_method == INPUT_USB || calibrate) {

@@ -6,8 +6,13 @@
 PilotControls pilot_controls;
 float channel_values[channel_value_count];
 
+namespace {
+bool stick_keys_held[stick_key_count];  // the stick keys down now (KEYBOARD input)
+}  // namespace
+
 void reset_controls() {
     pilot_controls = PilotControls{};
+    for (bool& k : stick_keys_held) k = false;
     for (float& c : channel_values) c = 0.0f;
 }
 
@@ -71,6 +76,16 @@ void apply_arrow_key(ArrowKey key) {
         if (c.throttle < 0.0f) c.throttle = 0.0f;
         break;
     }
+}
+
+void apply_stick_key(StickKey key, bool held) {
+    stick_keys_held[key] = held;
+    const bool* k = stick_keys_held;
+    const SimSettings& s = sim_settings;
+    const float pitch = 0.5f * (float(k[STICK_DOWN]) - float(k[STICK_UP]));
+    const float roll = 0.5f * (float(k[STICK_RIGHT]) - float(k[STICK_LEFT]));
+    pilot_controls.elevator = shape_control(pitch, s.expo_elevator, s.rate_elevator);
+    pilot_controls.aileron = shape_control(roll, s.expo_aileron, s.rate_aileron);
 }
 
 void apply_mouse_stick(int x, int y, int window_width, int window_height) {

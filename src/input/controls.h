@@ -23,6 +23,11 @@ void map_transmitter_channels();
 // Arrow keys, mouse position and joystick axes onto pilot_controls.
 enum ArrowKey { ARROW_LEFT, ARROW_UP, ARROW_RIGHT, ARROW_DOWN };
 void apply_arrow_key(ArrowKey key);
+// The stick keys of input_method KEYBOARD: I and K push the elevator down and pull it up, J and L
+// roll left and right; each stick goes to full travel (by its expo and rate) while its key is
+// held and back to neutral when released (the other key of the pair then holds, if held).
+enum StickKey { STICK_DOWN, STICK_UP, STICK_LEFT, STICK_RIGHT, stick_key_count };
+void apply_stick_key(StickKey key, bool held);
 // Mouse stick: pointer (x, y) in window pixels, y downwards; a zero-sized window changes nothing.
 void apply_mouse_stick(int x, int y, int window_width, int window_height);
 // Joystick axes, each -1000 ... +1000; w is the fourth axis (rudder, JOYSTICK_4 only).

@@ -138,6 +138,36 @@ TEST(Keys, TrainingModeTogglesOnlyWithLowerCaseT) {
     EXPECT_EQ(sim_settings.training_mode, 0);
 }
 
+// KEYBOARD input flies: I/K and J/L hold the stick at full travel (through the rates) while held,
+// neutral again when let go; the other key of a pair takes over while it is still held. Other
+// input methods leave those keys alone.
+TEST(Keys, StickKeysFlyTheKeyboardInput) {
+    reset_all_state();
+    sim_settings.input_method = INPUT_KEYBOARD;
+    sim_settings.rate_elevator = 80.0f;
+    struct Step {
+        int key;
+        bool press;
+        float elevator, aileron;
+    };
+    const Step steps[] = {{'i', true, 0.4f, 0.0f},   {'K', true, 0.0f, 0.0f},  {'i', false, -0.4f, 0.0f},
+                          {'k', false, 0.0f, 0.0f},  {'l', true, 0.0f, 0.5f},  {'J', true, 0.0f, 0.0f},
+                          {'L', false, 0.0f, -0.5f}, {'j', false, 0.0f, 0.0f}};
+    for (const Step& s : steps) {
+        if (s.press)
+            EXPECT_EQ(apply_key(s.key), KEY_NOTHING);
+        else
+            apply_key_release(s.key);
+        EXPECT_FLOAT_EQ(pilot_controls.elevator, s.elevator) << char(s.key) << (s.press ? " down" : " up");
+        EXPECT_FLOAT_EQ(pilot_controls.aileron, s.aileron) << char(s.key) << (s.press ? " down" : " up");
+    }
+    sim_settings.input_method = INPUT_MOUSE;
+    pilot_controls.elevator = 0.1f;
+    apply_key('i');
+    apply_key_release('i');
+    EXPECT_FLOAT_EQ(pilot_controls.elevator, 0.1f);
+}
+
 TEST(Keys, PilotStepsOnTheHilltopAndOnlyLowBitsCount) {
     reset_all_state();
     // From the shipped place 2.5 ft behind the edge: back 2 ft a step, forward again, never
