@@ -1,5 +1,7 @@
 #include "app/idle_loop.h"
 
+#include <cstdio>
+
 #include "environment/thermals.h"
 #include "environment/wind.h"
 #include "f3f/f3f_run.h"
@@ -11,6 +13,7 @@
 #include "input/usb_calibration.h"
 #include "input/usb_input.h"
 #include "app/keys.h"
+#include "recording/recording.h"
 #include "settings/settings.h"
 
 int restart_clock = 1;
@@ -55,15 +58,23 @@ int run_idle_frame(int now_ms) {
         audio_read_channels(channel_values);
         map_transmitter_channels();
     } else if (method == INPUT_USB) {
+        const bool second_rates_before = usb_second_rates();
         usb_read_controls();
+        if (usb_second_rates() != second_rates_before)
+            std::snprintf(stored_file_label, sizeof stored_file_label, "%s", usb_rates_text());
         if (calibration.stage != CALIBRATION_OFF) {
-            // The calibration holds the flight: the axes go to it, no step runs.
+            // The calibration holds the flight: the axes and buttons go to it, no step runs.
             int raw[usb_axis_capacity];
-            calibration_feed(raw, usb_raw_axes(raw));
+            bool pressed[usb_button_capacity];
+            const int axes = usb_raw_axes(raw);
+            calibration_feed(raw, axes, pressed, usb_raw_buttons(pressed));
             if (!calibration_active()) finish_calibration();
             restart_clock = 1;
+            usb_take_button_key();  // the calibration's switch flips are not the keys
             return 0;
         }
+        // The transmitter's reset and restart switches act as the keys.
+        if (const char key = usb_take_button_key()) apply_key(key);
     }
     // 4-6. Whole steps of dt; the consumed time is kept in double milliseconds so that
     // simulated time follows wall time.

@@ -23,6 +23,7 @@
 #include "coach/best_run.h"
 #include "coach/sound_cues.h"
 #include "f3f/f3f_run.h"
+#include "input/usb_input.h"
 #include "platform/file_places.h"
 #include "render/display.h"
 #include "render/scene.h"
@@ -88,11 +89,17 @@ void read_last_runs() {
     }
 }
 
+// The transmitter's mapping was changed in the menu: at the close it goes into the calibration
+// file too, so that the calibration does not undo it at the next start.
+bool mapping_changed = false;
+
 // The keys changed in the menu since it opened join the pilot's changes. Only these are saved:
 // what the program itself set (a fallback input method, a calibration) never reaches the file.
 void note_pilot_changes() {
-    for (const std::string& key : settings_changed_since(settings_at_open))
+    for (const std::string& key : settings_changed_since(settings_at_open)) {
+        if (key.compare(0, 4, "usb_") == 0 && key != "usb_device" && key != "usb_deadband") mapping_changed = true;
         if (std::find(pilot_changes.begin(), pilot_changes.end(), key) == pilot_changes.end()) pilot_changes.push_back(key);
+    }
     settings_at_open = sim_settings;
 }
 
@@ -161,6 +168,15 @@ void page_controls() {
     ImGui::InputInt("USB elevator axis", &s.usb_axis_elevator);
     ImGui::InputInt("USB rudder axis", &s.usb_axis_rudder);
     ImGui::InputInt("USB throttle axis", &s.usb_axis_throttle);
+    for (int* axis : {&s.usb_axis_aileron, &s.usb_axis_elevator, &s.usb_axis_rudder, &s.usb_axis_throttle})
+        *axis = std::clamp(*axis, -1, usb_axis_capacity - 1);  // -1 none, as the settings file takes them
+    int* reversals[4] = {&s.usb_reverse_aileron, &s.usb_reverse_elevator, &s.usb_reverse_rudder, &s.usb_reverse_throttle};
+    const char* reversal_names[4] = {"Reverse aileron", "Reverse elevator", "Reverse rudder", "Reverse throttle"};
+    for (int k = 0; k < 4; ++k) {
+        bool reversed = *reversals[k] != 0;
+        if (k > 0) ImGui::SameLine();
+        if (ImGui::Checkbox(reversal_names[k], &reversed)) *reversals[k] = reversed ? 1 : 0;
+    }
     ImGui::SliderFloat("USB dead band (%)", &s.usb_deadband, 0.0f, 20.0f, "%.0f");
     if (ImGui::Button("Calibrate the USB transmitter")) {
         toggle_menu();
@@ -172,6 +188,14 @@ void page_controls() {
     ImGui::SliderFloat("Rate aileron (%)", &s.rate_aileron, 10.0f, 200.0f, "%.0f");
     ImGui::SliderFloat("Rate elevator (%)", &s.rate_elevator, 10.0f, 200.0f, "%.0f");
     ImGui::SliderFloat("Rate rudder (%)", &s.rate_rudder, 10.0f, 200.0f, "%.0f");
+    ImGui::SliderFloat("Second rate aileron (%)", &s.rate2_aileron, 10.0f, 200.0f, "%.0f");
+    ImGui::SliderFloat("Second rate elevator (%)", &s.rate2_elevator, 10.0f, 200.0f, "%.0f");
+    ImGui::SliderFloat("Second rate rudder (%)", &s.rate2_rudder, 10.0f, 200.0f, "%.0f");
+    ImGui::InputInt("USB button: reset (R)", &s.usb_button_reset);
+    ImGui::InputInt("USB button: restart the run (F)", &s.usb_button_restart);
+    ImGui::InputInt("USB switch: second rates", &s.usb_button_rates);
+    for (int* button : {&s.usb_button_reset, &s.usb_button_restart, &s.usb_button_rates})
+        *button = std::clamp(*button, -1, usb_button_capacity - 1);
 }
 
 void page_view() {
@@ -238,6 +262,8 @@ void toggle_menu() {
         frames_since_open = 0;
     } else {
         note_pilot_changes();
+        if (mapping_changed && usb_calibration_in_use()) write_usb_calibration();
+        mapping_changed = false;
         apply_restart_changes();
         menu_open = false;
         resume_simulation();

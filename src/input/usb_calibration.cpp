@@ -12,6 +12,8 @@ namespace {
 const char* const control_names[4] = {"aileron", "elevator", "rudder", "throttle"};
 const char* const control_moves[4] = {"Move the aileron stick to the right", "Push the elevator stick forward",
                                       "Move the rudder stick to the right", "Move the throttle stick to full"};
+const char* const switch_names[3] = {"reset (R)", "restart the run (F)", "the second rates"};
+const int throttle = 3;
 const double moved_fraction = 0.4;    // of an axis's half travel: this stick is moving
 const double centred_fraction = 0.15; // back near its centre
 
@@ -30,6 +32,8 @@ void finish() {
         *axes[k] = f.found[k];
         *reverse[k] = f.reversed[k];
     }
+    int* buttons[3] = {&s.usb_button_reset, &s.usb_button_restart, &s.usb_button_rates};
+    for (int k = 0; k < 3; ++k) *buttons[k] = f.found_button[k];
     for (int a = 0; a < usb_axis_capacity; ++a) {
         if (a < f.axis_count) {
             usb_calibration.min[a] = f.low[a];
@@ -53,11 +57,31 @@ void calibration_begin(int axis_count) {
         f.centre[a] = f.now[a] = 0;
     }
     for (int k = 0; k < 4; ++k) f.found[k] = -1, f.reversed[k] = 0;
+    for (int k = 0; k < 3; ++k) f.found_button[k] = -1;
 }
 
-bool calibration_active() { return calibration.stage == CALIBRATION_ENDS || calibration.stage == CALIBRATION_CONTROLS; }
+namespace {
+// The next control's step; after the throttle the switches, each from the buttons as they are.
+void next_control() {
+    CalibrationFlow& f = calibration;
+    f.waiting_for_centre = false;
+    if (f.stage == CALIBRATION_CONTROLS && ++f.control == 4) {
+        f.stage = CALIBRATION_SWITCHES;
+        f.control = 0;
+        f.have_button_base = false;
+        return;
+    }
+    if (f.stage == CALIBRATION_SWITCHES && ++f.control == 3) finish();
+    f.have_button_base = false;
+}
+}  // namespace
 
-void calibration_feed(const int* raw, int count) {
+bool calibration_active() {
+    const int stage = calibration.stage;
+    return stage == CALIBRATION_ENDS || stage == CALIBRATION_CONTROLS || stage == CALIBRATION_SWITCHES;
+}
+
+void calibration_feed(const int* raw, int count, const bool* buttons, int button_count) {
     CalibrationFlow& f = calibration;
     if (!calibration_active()) return;
     const int n = count < f.axis_count ? count : f.axis_count;
@@ -69,13 +93,37 @@ void calibration_feed(const int* raw, int count) {
         }
         return;
     }
+    if (f.stage == CALIBRATION_SWITCHES) {
+        // The switch is the button that changed since its step began (one taken already excepted).
+        const int m = button_count < usb_button_capacity ? button_count : usb_button_capacity;
+        if (!f.have_button_base) {
+            for (int b = 0; b < usb_button_capacity; ++b) f.button_base[b] = b < m && buttons[b];
+            f.have_button_base = true;
+            return;
+        }
+        for (int b = 0; b < m; ++b) {
+            bool taken = false;
+            for (int k = 0; k < f.control; ++k) taken = taken || f.found_button[k] == b;
+            if (taken || buttons[b] == f.button_base[b]) continue;
+            f.found_button[f.control] = b;
+            next_control();
+            return;
+        }
+        return;
+    }
+    if (f.waiting_for_centre && f.control == throttle) {
+        // The throttle has no centre: its step ends back at idle.
+        const int a = f.found[throttle];
+        const int idle = f.reversed[throttle] ? f.high[a] : f.low[a];
+        if (a < n && std::abs(raw[a] - idle) <= centred_fraction * (f.high[a] - f.low[a])) next_control();
+        return;
+    }
     if (f.waiting_for_centre) {
         for (int a = 0; a < n; ++a) {
             const int d = raw[a] - f.centre[a];
             if (std::abs(d) > centred_fraction * half_travel(a, d > 0 ? 1 : -1)) return;
         }
-        f.waiting_for_centre = false;
-        if (++f.control == 4) finish();
+        next_control();
         return;
     }
     // The axis that moved furthest from its centre, beyond a good part of its travel.
@@ -95,6 +143,10 @@ void calibration_feed(const int* raw, int count) {
     if (best < 0) return;
     f.found[f.control] = best;
     f.reversed[f.control] = raw[best] < f.centre[best] ? 1 : 0;  // the stick went the axis's negative way
+    if (f.control == throttle) {
+        // Idle to full: the axis's middle maps to half throttle, its ends to idle and full.
+        f.centre[best] = f.low[best] + (f.high[best] - f.low[best]) / 2;
+    }
     f.waiting_for_centre = true;
 }
 
@@ -103,17 +155,26 @@ void calibration_key(int key) {
     if (f.stage == CALIBRATION_ENDS && (key == 'c' || key == 'C')) {
         for (int a = 0; a < f.axis_count; ++a) {
             f.centre[a] = f.now[a];
-            // An axis that never moved keeps the full range, so it cannot divide by zero.
-            if (f.low[a] >= f.centre[a]) f.low[a] = -32768;
-            if (f.high[a] <= f.centre[a]) f.high[a] = 32767;
+            // An axis that never moved keeps the full range, so it cannot divide by zero; one
+            // resting at an end (the throttle at idle) keeps the ends it was moved to.
+            if (f.low[a] >= f.high[a]) {
+                f.low[a] = -32768;
+                f.high[a] = 32767;
+            }
         }
         f.stage = CALIBRATION_CONTROLS;
         f.control = 0;
         return;
     }
-    if (f.stage == CALIBRATION_CONTROLS && !f.waiting_for_centre && (key == 's' || key == 'S')) {
-        f.found[f.control] = -1;
-        if (++f.control == 4) finish();
+    if (f.stage == CALIBRATION_CONTROLS && f.waiting_for_centre && f.control == throttle && (key == 'c' || key == 'C')) {
+        next_control();
+        return;
+    }
+    if ((f.stage == CALIBRATION_CONTROLS && !f.waiting_for_centre) || f.stage == CALIBRATION_SWITCHES) {
+        if (key != 's' && key != 'S') return;
+        if (f.stage == CALIBRATION_CONTROLS) f.found[f.control] = -1;
+        else f.found_button[f.control] = -1;
+        next_control();
     }
 }
 
@@ -121,9 +182,16 @@ const char* calibration_prompt() {
     static char text[160];
     const CalibrationFlow& f = calibration;
     if (f.stage == CALIBRATION_ENDS)
-        return "Calibration: move every stick to both ends, then centre them all and press c";
+        return "Calibration: move every stick to both ends, then centre them, the throttle at idle, and press c";
+    if (f.stage == CALIBRATION_SWITCHES) {
+        std::snprintf(text, sizeof text, "Flip the switch for %s (s if there is none)", switch_names[f.control]);
+        return text;
+    }
     if (f.stage == CALIBRATION_CONTROLS) {
-        if (f.waiting_for_centre)
+        if (f.waiting_for_centre && f.control == throttle)
+            std::snprintf(text, sizeof text, "The throttle is axis %d%s: back to idle (or press c)", f.found[throttle],
+                          f.reversed[throttle] ? ", reversed" : "");
+        else if (f.waiting_for_centre)
             std::snprintf(text, sizeof text, "The %s is axis %d%s: let it go back to the centre",
                           control_names[f.control], f.found[f.control], f.reversed[f.control] ? ", reversed" : "");
         else

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <strings.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include "input/controls.h"
 #include "platform/file_places.h"
@@ -24,13 +25,61 @@ std::string open_name;
 int frames_since_search = 0;
 const int search_every_frames = 50;  // a device plugged in is looked for a few times a second
 
-void default_calibration() {
+// usb_calibration.cfg as read at the start: applied when the device it was made with opens.
+struct CalibrationFile {
+    bool read = false;
+    std::string device;      // as written (blanks as '_'); empty: made before devices were named
+    bool has_mapping[11] = {};
+    int mapping[11] = {};    // the values of mapping_keys
+    UsbCalibration ends;
+    long long modified_ns = 0;
+};
+CalibrationFile calibration_file;
+
+// The keys of the mapping (which axis drives which control, its reversal, which buttons act as
+// keys), in the settings and in the calibration file alike. `most`: the highest number (0 for
+// TRUE/FALSE).
+struct MappingKey {
+    const char* key;
+    int SimSettings::*field;
+    int most;
+};
+const int mapping_key_count = 11;
+const MappingKey mapping_keys[mapping_key_count] = {
+    {"usb_axis_aileron", &SimSettings::usb_axis_aileron, usb_axis_capacity - 1},
+    {"usb_axis_elevator", &SimSettings::usb_axis_elevator, usb_axis_capacity - 1},
+    {"usb_axis_rudder", &SimSettings::usb_axis_rudder, usb_axis_capacity - 1},
+    {"usb_axis_throttle", &SimSettings::usb_axis_throttle, usb_axis_capacity - 1},
+    {"usb_reverse_aileron", &SimSettings::usb_reverse_aileron, 0},
+    {"usb_reverse_elevator", &SimSettings::usb_reverse_elevator, 0},
+    {"usb_reverse_rudder", &SimSettings::usb_reverse_rudder, 0},
+    {"usb_reverse_throttle", &SimSettings::usb_reverse_throttle, 0},
+    {"usb_button_reset", &SimSettings::usb_button_reset, usb_button_capacity - 1},
+    {"usb_button_restart", &SimSettings::usb_button_restart, usb_button_capacity - 1},
+    {"usb_button_rates", &SimSettings::usb_button_rates, usb_button_capacity - 1}};
+
+// A device's name as the calibration file keeps it: one word.
+std::string file_word(std::string name) {
+    for (char& c : name)
+        if (c == ' ' || c == '\t') c = '_';
+    return name;
+}
+
+long long modified_ns(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return 0;
+    return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+void default_ends(UsbCalibration& c) {
     for (int a = 0; a < usb_axis_capacity; ++a) {
-        usb_calibration.min[a] = -32768;
-        usb_calibration.centre[a] = 0;
-        usb_calibration.max[a] = 32767;
+        c.min[a] = -32768;
+        c.centre[a] = 0;
+        c.max[a] = 32767;
     }
 }
+
+void default_calibration() { default_ends(usb_calibration); }
 
 bool all_digits(const std::string& s) {
     if (s.empty()) return false;
@@ -71,6 +120,7 @@ void try_to_open() {
     device_open = true;
     open_name = usb_joystick.device_name(index);
     std::printf("USB transmitter: %s (%d axes).\n", open_name.c_str(), usb_joystick.axis_count());
+    apply_usb_calibration(open_name);
 }
 
 bool control_of(int axis, int reversed, const int* raw, int count, float* out) {
@@ -82,13 +132,58 @@ bool control_of(int axis, int reversed, const int* raw, int count, float* out) {
     return true;
 }
 
+bool button_was[usb_button_capacity];  // each button's state at the last frame
+char pending_key = 0;                   // a key a button pressed, for the frame to apply
+bool second_rates = false;
+
+bool button_now(int b) { return b >= 0 && b < usb_joystick.button_count() && b < usb_button_capacity && usb_joystick.button(b); }
+
+// The buttons of this frame: a reset or restart button acts once as it goes on; the rates switch
+// selects the second rates while it is on, and each change is said.
+void read_buttons() {
+    const SimSettings& s = sim_settings;
+    bool now[usb_button_capacity];
+    for (int b = 0; b < usb_button_capacity; ++b) now[b] = button_now(b);
+    const auto went_on = [&](int b) { return b >= 0 && b < usb_button_capacity && now[b] && !button_was[b]; };
+    if (went_on(s.usb_button_reset)) pending_key = 'R';
+    else if (went_on(s.usb_button_restart)) pending_key = 'F';
+    const bool second = s.usb_button_rates >= 0 && s.usb_button_rates < usb_button_capacity && now[s.usb_button_rates];
+    if (second != second_rates) {
+        second_rates = second;
+        std::printf("%s\n", usb_rates_text());
+    }
+    for (int b = 0; b < usb_button_capacity; ++b) button_was[b] = now[b];
+}
+
 }  // namespace
 
+const char* usb_rates_text() { return second_rates ? "Rates: second set (rate2_*)" : "Rates: first set (rate_*)"; }
+
+bool usb_second_rates() { return second_rates; }
+
+char usb_take_button_key() {
+    const char key = pending_key;
+    pending_key = 0;
+    return key;
+}
+
+int usb_raw_buttons(bool* pressed) {
+    if (!device_open) return 0;
+    int n = usb_joystick.button_count();
+    if (n > usb_button_capacity) n = usb_button_capacity;
+    for (int b = 0; b < n; ++b) pressed[b] = usb_joystick.button(b);
+    return n;
+}
+
 void reset_usb_input() {
+    for (bool& b : button_was) b = false;
+    pending_key = 0;
+    second_rates = false;
     started = device_open = said_missing = false;
     open_name.clear();
     frames_since_search = 0;
     default_calibration();
+    calibration_file = CalibrationFile{};
 }
 
 float usb_axis_position(int raw, int min, int centre, int max) {
@@ -158,20 +253,24 @@ void usb_read_controls() {
     int raw[usb_axis_capacity];
     const int n = usb_raw_axes(raw);
     const SimSettings& s = sim_settings;
+    read_buttons();
+    const bool second = second_rates;
     PilotControls& c = pilot_controls;
     float v;
     const float band = s.usb_deadband;
     if (control_of(s.usb_axis_aileron, s.usb_reverse_aileron, raw, n, &v))
-        c.aileron = shape_control(apply_deadband(v, band), s.expo_aileron, s.rate_aileron);
+        c.aileron = shape_control(apply_deadband(v, band), s.expo_aileron, second ? s.rate2_aileron : s.rate_aileron);
     if (control_of(s.usb_axis_elevator, s.usb_reverse_elevator, raw, n, &v))
-        c.elevator = shape_control(apply_deadband(v, band), s.expo_elevator, s.rate_elevator);
+        c.elevator = shape_control(apply_deadband(v, band), s.expo_elevator, second ? s.rate2_elevator : s.rate_elevator);
     if (control_of(s.usb_axis_rudder, s.usb_reverse_rudder, raw, n, &v))
-        c.rudder = shape_control(apply_deadband(v, band), s.expo_rudder, s.rate_rudder);
+        c.rudder = shape_control(apply_deadband(v, band), s.expo_rudder, second ? s.rate2_rudder : s.rate_rudder);
     if (control_of(s.usb_axis_throttle, s.usb_reverse_throttle, raw, n, &v)) c.throttle = v + 0.5f;
 }
 
 void read_usb_calibration() {
     default_calibration();
+    calibration_file = CalibrationFile{};
+    default_ends(calibration_file.ends);
     TextScanner in;
     std::string why;
     const std::string path = settings_file(usb_calibration_file);
@@ -181,15 +280,9 @@ void read_usb_calibration() {
         std::printf("%s; the transmitter is not calibrated.\n", why.c_str());
         return;
     }
-    SimSettings& s = sim_settings;
-    struct Field {
-        const char* key;
-        int* field;
-        bool boolean;
-    } fields[] = {{"usb_axis_aileron", &s.usb_axis_aileron, false},       {"usb_axis_elevator", &s.usb_axis_elevator, false},
-                  {"usb_axis_rudder", &s.usb_axis_rudder, false},         {"usb_axis_throttle", &s.usb_axis_throttle, false},
-                  {"usb_reverse_aileron", &s.usb_reverse_aileron, true},  {"usb_reverse_elevator", &s.usb_reverse_elevator, true},
-                  {"usb_reverse_rudder", &s.usb_reverse_rudder, true},    {"usb_reverse_throttle", &s.usb_reverse_throttle, true}};
+    CalibrationFile& f = calibration_file;
+    f.read = true;
+    f.modified_ns = modified_ns(path);
     std::string word;
     while (in.read_word(word)) {
         const int line = in.line_number();
@@ -197,17 +290,23 @@ void read_usb_calibration() {
         in.read_word(value);
         in.rest_of_line();
         bool used = false;
-        for (const Field& f : fields) {
-            if (word != f.key) continue;
+        if (word == "device") {
+            f.device = value == "none" ? "" : value;
+            continue;
+        }
+        for (int k = 0; k < mapping_key_count; ++k) {
+            const MappingKey& m = mapping_keys[k];
+            if (word != m.key) continue;
             used = true;
-            if (f.boolean) {
-                if (value == "TRUE" || value == "FALSE") *f.field = value == "TRUE";
-                else std::printf("%s line %d: %s takes TRUE or FALSE (it is %s).\n", usb_calibration_file, line, f.key, value.c_str());
+            if (m.most == 0) {
+                if (value == "TRUE" || value == "FALSE") f.mapping[k] = value == "TRUE", f.has_mapping[k] = true;
+                else std::printf("%s line %d: %s takes TRUE or FALSE (it is %s).\n", usb_calibration_file, line, m.key, value.c_str());
             } else {
                 char* end = nullptr;
                 const long n = std::strtol(value.c_str(), &end, 10);
-                if (end != value.c_str() && *end == '\0' && n >= -1 && n < usb_axis_capacity) *f.field = int(n);
-                else std::printf("%s line %d: %s takes an axis 0 ... 7 or -1 (it is %s).\n", usb_calibration_file, line, f.key, value.c_str());
+                if (end != value.c_str() && *end == '\0' && n >= -1 && n <= m.most) f.mapping[k] = int(n), f.has_mapping[k] = true;
+                else std::printf("%s line %d: %s takes %s 0 ... %d or -1 (it is %s).\n", usb_calibration_file, line, m.key,
+                                 m.most == usb_axis_capacity - 1 ? "an axis" : "a button", m.most, value.c_str());
             }
         }
         int axis = -1;
@@ -216,9 +315,9 @@ void read_usb_calibration() {
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);
             const bool number = end != value.c_str() && *end == '\0' && n >= -32768 && n <= 32767;
-            int* target = std::string(what) == "min" ? &usb_calibration.min[axis]
-                          : std::string(what) == "centre" ? &usb_calibration.centre[axis]
-                          : std::string(what) == "max" ? &usb_calibration.max[axis] : nullptr;
+            int* target = std::string(what) == "min" ? &f.ends.min[axis]
+                          : std::string(what) == "centre" ? &f.ends.centre[axis]
+                          : std::string(what) == "max" ? &f.ends.max[axis] : nullptr;
             if (target && number) {
                 *target = int(n);
                 used = true;
@@ -228,13 +327,13 @@ void read_usb_calibration() {
                 used = true;
             }
         }
-        if (!used && word != "device")
+        if (!used)
             std::printf("%s line %d: %s is not a key of the calibration; it is skipped.\n", usb_calibration_file, line, word.c_str());
     }
     // An axis whose ends are the wrong way round or whose centre lies outside them cannot be read
     // as a stick: it keeps the full range.
     for (int a = 0; a < usb_axis_capacity; ++a) {
-        UsbCalibration& c = usb_calibration;
+        UsbCalibration& c = f.ends;
         if (c.min[a] < c.max[a] && c.centre[a] >= c.min[a] && c.centre[a] <= c.max[a]) continue;
         std::printf("%s: axis %d has min %d, centre %d, max %d (min must be below max, the centre between them); it "
                     "keeps the full range.\n",
@@ -245,11 +344,28 @@ void read_usb_calibration() {
     }
 }
 
+void apply_usb_calibration(const std::string& device_name) {
+    const CalibrationFile& f = calibration_file;
+    default_calibration();
+    if (!f.read) return;
+    if (!f.device.empty() && f.device != file_word(device_name)) {
+        std::printf("%s was made with %s, not with %s: this transmitter is not calibrated (press c to calibrate it).\n",
+                    usb_calibration_file, f.device.c_str(), device_name.c_str());
+        return;
+    }
+    usb_calibration = f.ends;
+    // The mapping: where f3f.cfg says otherwise and was changed after the calibration file (by
+    // hand: the calibration and the menu write both), f3f.cfg holds; what the pilot set last holds.
+    const bool settings_newer = modified_ns(settings_file("f3f.cfg")) > f.modified_ns;
+    for (int k = 0; k < mapping_key_count; ++k) {
+        int& value = sim_settings.*mapping_keys[k].field;
+        if (f.has_mapping[k] && !(settings_newer && value != f.mapping[k])) value = f.mapping[k];
+    }
+}
+
 bool write_usb_calibration() {
     const SimSettings& s = sim_settings;
-    std::string device = open_name.empty() ? "none" : open_name;
-    for (char& c : device)
-        if (c == ' ' || c == '\t') c = '_';
+    const std::string device = open_name.empty() ? "none" : file_word(open_name);
     char line[256];
     std::string text = "device " + device + " calibrated with c in the program or f3f --calibrate\n";
     std::snprintf(line, sizeof line, "usb_axis_aileron %d\nusb_axis_elevator %d\nusb_axis_rudder %d\nusb_axis_throttle %d\n",
@@ -259,6 +375,9 @@ bool write_usb_calibration() {
                   "usb_reverse_aileron %s\nusb_reverse_elevator %s\nusb_reverse_rudder %s\nusb_reverse_throttle %s\n",
                   s.usb_reverse_aileron ? "TRUE" : "FALSE", s.usb_reverse_elevator ? "TRUE" : "FALSE",
                   s.usb_reverse_rudder ? "TRUE" : "FALSE", s.usb_reverse_throttle ? "TRUE" : "FALSE");
+    text += line;
+    std::snprintf(line, sizeof line, "usb_button_reset %d\nusb_button_restart %d\nusb_button_rates %d\n", s.usb_button_reset,
+                  s.usb_button_restart, s.usb_button_rates);
     text += line;
     for (int a = 0; a < usb_axis_capacity; ++a) {
         std::snprintf(line, sizeof line, "axis%d_min %d\naxis%d_centre %d\naxis%d_max %d\n", a, usb_calibration.min[a], a,
@@ -271,5 +390,18 @@ bool write_usb_calibration() {
                     why.c_str());
         return false;
     }
+    // The mapping goes into f3f.cfg as well, so that the two files agree and a later hand edit of
+    // either one is what holds.
+    std::vector<std::string> keys;
+    for (const MappingKey& m : mapping_keys) keys.push_back(m.key);
+    if (!write_config_file(settings_file("f3f.cfg").c_str(), keys, &why))
+        std::printf("The axes are kept in %s only: f3f.cfg is not changed (%s).\n", usb_calibration_file, why.c_str());
+    calibration_file.read = true;
+    calibration_file.device = open_name.empty() ? "" : file_word(open_name);
+    for (int k = 0; k < mapping_key_count; ++k) calibration_file.mapping[k] = s.*mapping_keys[k].field, calibration_file.has_mapping[k] = true;
+    calibration_file.ends = usb_calibration;
+    calibration_file.modified_ns = modified_ns(settings_file(usb_calibration_file));
     return true;
 }
+
+bool usb_calibration_in_use() { return calibration_file.read; }

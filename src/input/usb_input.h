@@ -36,9 +36,24 @@ void usb_read_controls();
 bool usb_device_present();
 // The raw axes of the open device (count returned, at most usb_axis_capacity).
 int usb_raw_axes(int* raw);
+// Its buttons and switches, pressed or on (count returned, at most usb_button_capacity).
+int usb_raw_buttons(bool* pressed);
+// The key ('R' or 'F') that the reset or restart button asked for since the last call, or 0.
+char usb_take_button_key();
+// The rates switch is on: the controls use rate2_*; the text says which set is in use.
+bool usb_second_rates();
+const char* usb_rates_text();
 
-// Reads usb_calibration.cfg when it is there: the axes of the controls, their reversal and each
-// axis's ends and centre. A line it cannot use is reported with its number.
+// Reads usb_calibration.cfg when it is there: the device it was made with, the axes of the
+// controls, their reversal and each axis's ends and centre. A line it cannot use is reported
+// with its number. Nothing is applied before the device opens.
 void read_usb_calibration();
-// Writes it (a new file renamed over the old one); false with a message when it cannot.
+// On opening a device: the calibration read applies when it was made with this device (or names
+// none); for another device it says so and the axes keep their full range. Of the mapping, a key
+// that f3f.cfg gives otherwise and that f3f.cfg changed after the calibration file keeps f3f.cfg's.
+void apply_usb_calibration(const std::string& device_name);
+// Writes it (a new file renamed over the old one) with the open device's name, and the mapping
+// into f3f.cfg too; false with a message when the calibration cannot be written.
 bool write_usb_calibration();
+// A calibration file was read or written (the menu's mapping changes then go into it).
+bool usb_calibration_in_use();

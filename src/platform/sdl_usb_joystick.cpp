@@ -37,9 +37,11 @@ bool open(int index) {
 bool attached() { return joystick && SDL_JoystickGetAttached(joystick) == SDL_TRUE; }
 int axis_count() { return joystick ? SDL_JoystickNumAxes(joystick) : 0; }
 int axis(int a) { return joystick ? SDL_JoystickGetAxis(joystick, a) : 0; }
+int button_count() { return joystick ? SDL_JoystickNumButtons(joystick) : 0; }
+bool button(int b) { return joystick && SDL_JoystickGetButton(joystick, b) != 0; }
 
 }  // namespace
 
 void use_sdl_usb_joystick() {
-    usb_joystick = {start, update, device_count, device_name, open, attached, axis_count, axis, close, true};
+    usb_joystick = {start, update, device_count, device_name, open, attached, axis_count, axis, button_count, button, close, true};
 }

@@ -4,7 +4,8 @@
 
 #include <string>
 
-const int usb_axis_capacity = 8;  // axes read from a device
+const int usb_axis_capacity = 8;     // axes read from a device
+const int usb_button_capacity = 32;  // buttons and switches read from a device
 
 struct UsbJoystick {
     bool (*start)(std::string* why);          // the joystick subsystem
@@ -15,6 +16,8 @@ struct UsbJoystick {
     bool (*attached)();                       // the open device is still plugged in
     int (*axis_count)();                      // of the open device
     int (*axis)(int axis);                    // -32768 ... 32767
+    int (*button_count)();                    // of the open device
+    bool (*button)(int button);               // pressed, or a switch in its on position
     void (*close)();
     bool present;                             // false: no joystick support at all
 };

@@ -144,6 +144,12 @@ const Key* key_table(std::size_t& count) {
         real_key("rate_aileron", &s.rate_aileron, 0, 200),
         real_key("rate_elevator", &s.rate_elevator, 0, 200),
         real_key("rate_rudder", &s.rate_rudder, 0, 200),
+        real_key("rate2_aileron", &s.rate2_aileron, 0, 200),
+        real_key("rate2_elevator", &s.rate2_elevator, 0, 200),
+        real_key("rate2_rudder", &s.rate2_rudder, 0, 200),
+        int_key("usb_button_reset", &s.usb_button_reset, -1, 31),
+        int_key("usb_button_restart", &s.usb_button_restart, -1, 31),
+        int_key("usb_button_rates", &s.usb_button_rates, -1, 31),
     };
     count = sizeof keys / sizeof keys[0];
     return keys;

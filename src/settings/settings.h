@@ -78,6 +78,10 @@ struct SimSettings {
     float usb_deadband = 2.0f;              // percent of the travel around the centre
     float expo_aileron = 0.0f, expo_elevator = 0.0f, expo_rudder = 0.0f;  // percent, 0 ... 100
     float rate_aileron = 100.0f, rate_elevator = 100.0f, rate_rudder = 100.0f;  // percent
+    // The second set of rates, chosen by the transmitter's rates switch.
+    float rate2_aileron = 100.0f, rate2_elevator = 100.0f, rate2_rudder = 100.0f;  // percent
+    // Buttons or switches of the USB device acting as 'R', 'F' and the rates switch; -1 none.
+    int usb_button_reset = -1, usb_button_restart = -1, usb_button_rates = -1;
 };
 
 // The pilot's place at CAPE_COD stays on the hilltop: the eye at least 2.5 ft behind the edge, and

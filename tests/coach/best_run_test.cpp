@@ -83,11 +83,11 @@ TEST(CueQueue, CuesWaitTheirTurnAPenaltyCutsInAndLateOnesAreDropped) {
     EXPECT_EQ(cue_mixer.queue[0].end, 441) << "the playing cue is cut";
     EXPECT_EQ(cue_mixer.queue[2].start, 441) << "the buzz sounds at once";
     EXPECT_GT(cue_mixer.queue[1].start, 441 + long(0.3 * sound_rate)) << "the waiting cue follows the buzz";
-    // A device that takes nothing: cues pile up and the ones that could not start within half a
-    // second are dropped instead of stalling anything.
+    // A device that takes nothing: cues pile up and the ones that could not start within a second
+    // are dropped instead of stalling anything (six leg calls of 0.19 s start within it).
     reset_all_state();
     for (int i = 0; i < 20; ++i) queue_cue(CUE_LEG);
-    EXPECT_LE(cue_mixer.queued, 3);
+    EXPECT_EQ(cue_mixer.queued, 6);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "app/keys.h"
 #include "common/test_support.h"
 #include "input/controls.h"
+#include "recording/recording.h"
+#include "f3f/f3f_run.h"
 #include "input/usb_calibration.h"
 #include "input/usb_input.h"
 #include "settings/settings.h"
@@ -21,18 +23,23 @@ namespace {
 struct VirtualTransmitter {
     int index = -1;
     SDL_Joystick* handle = nullptr;
-    explicit VirtualTransmitter(const char* name, int axes = 6) {
+    explicit VirtualTransmitter(const char* name, int axes = 6, int buttons = 0) {
         SDL_VirtualJoystickDesc d;
         SDL_zero(d);
         d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
         d.naxes = Uint16(axes);
+        d.nbuttons = Uint16(buttons);
         d.name = name;
         index = SDL_JoystickAttachVirtualEx(&d);
         handle = SDL_JoystickOpen(index);
     }
     void set(int axis, int value) {
         SDL_JoystickSetVirtualAxis(handle, axis, Sint16(value));
+        SDL_JoystickUpdate();
+    }
+    void press(int button, bool down) {
+        SDL_JoystickSetVirtualButton(handle, button, down ? 1 : 0);
         SDL_JoystickUpdate();
     }
     void unplug() {
@@ -133,29 +140,42 @@ TEST(UsbDevice, NoDeviceIsSaidOnceByIndex) {
 TEST(UsbDevice, CalibrationFollowsAScriptOfStickMoves) {
     usb_settings("0");
     TempDir dir;
-    VirtualTransmitter tx("Spektrum DX6e", 4);
-    capture_stdout([] { usb_start(); });
+    VirtualTransmitter tx("Spektrum DX6e", 4, 3);
+    // The program's start with the shipped files, the USB method chosen: the glider flies once the
+    // calibration is done.
+    std::string settings = shipped_file("f3f.cfg");
+    settings.replace(settings.find("input_method MOUSE"), 18, "input_method USB  ");
+    start_headless(dir, settings, shipped_file("k2-f3f.air"));
     ASSERT_TRUE(usb_device_present());
     int now = 0;
     auto frame = [&] { run_idle_frame(now += 10); };
     apply_key('c');
     ASSERT_TRUE(calibration_active());
     EXPECT_EQ(simulation_paused, 1) << "the flight is held";
-    // Every stick to its ends (this transmitter's ends are short of the full range), then centred.
+    // Every stick to its ends (this transmitter's ends are short of the full range), then centred,
+    // the throttle (axis 1) left at idle.
     for (int a = 0; a < 4; ++a) {
-        for (int v : {-28000, 29000, 500}) {
+        for (int v : {-28000, 29000, a == 1 ? -28000 : 500}) {
             tx.set(a, v);
             frame();
         }
     }
     apply_key('c');
-    // Aileron on axis 2, elevator on axis 3, rudder on axis 0 (reversed), throttle on axis 1.
-    const int script[][2] = {{2, 25000}, {2, 500}, {3, 20000}, {3, 500}, {0, -26000}, {0, 500}, {1, 29000}, {1, 500}};
+    // Aileron on axis 2, elevator on axis 3, rudder on axis 0 (reversed), throttle on axis 1 (to
+    // full and back to idle); then the switches: reset on button 2, restart on 0, the rates on 1.
+    const int script[][2] = {{2, 25000}, {2, 500}, {3, 20000}, {3, 500}, {0, -26000}, {0, 500}, {1, 29000}, {1, -27000}};
     const std::string said = capture_stdout([&] {
         for (const auto& m : script) {
             tx.set(m[0], m[1]);
             frame();
         }
+        for (int b : {2, 0, 1}) {
+            frame();
+            tx.press(b, true);
+            frame();
+            tx.press(b, false);
+        }
+        frame();
     });
     EXPECT_EQ(said, "USB transmitter calibrated: usb_calibration.cfg written.\n");
     EXPECT_FALSE(calibration_active());
@@ -165,7 +185,11 @@ TEST(UsbDevice, CalibrationFollowsAScriptOfStickMoves) {
     EXPECT_EQ(sim_settings.usb_axis_rudder, 0);
     EXPECT_EQ(sim_settings.usb_reverse_rudder, 1);
     EXPECT_EQ(sim_settings.usb_axis_throttle, 1);
-    // The calibrated ends and centre now give ±0.5 and 0.
+    EXPECT_EQ(sim_settings.usb_button_reset, 2);
+    EXPECT_EQ(sim_settings.usb_button_restart, 0);
+    EXPECT_EQ(sim_settings.usb_button_rates, 1);
+    EXPECT_EQ(start_from_ground, 1) << "the switch flips of the calibration are not keys";
+    // The calibrated ends and centre now give ±0.5 and 0; the throttle idle to full.
     tx.set(2, 29000);
     tx.set(0, -28000);
     tx.set(1, 500);
@@ -173,7 +197,52 @@ TEST(UsbDevice, CalibrationFollowsAScriptOfStickMoves) {
     EXPECT_NEAR(pilot_controls.aileron, 0.5, 1e-4);
     EXPECT_NEAR(pilot_controls.rudder, 0.5, 1e-4) << "reversed: its negative end is right rudder";
     EXPECT_NEAR(pilot_controls.throttle, 0.5, 1e-4);
-    EXPECT_NE(dir.read(usb_calibration_file).find("axis2_max 29000"), std::string::npos);
+    tx.set(1, -28000);
+    frame();
+    EXPECT_NEAR(pilot_controls.throttle, 0.0, 1e-4);
+    const std::string file = dir.read(usb_calibration_file);
+    EXPECT_NE(file.find("device Spektrum_DX6e "), std::string::npos) << file;
+    EXPECT_NE(file.find("axis2_max 29000"), std::string::npos);
+
+    // The switches fly: restart the run (F), reset (R), once each as they go on; the rates switch
+    // selects the second rates while on, and the screen says so.
+    sim_settings.rate2_aileron = 50.0f;
+    tx.press(0, true);
+    frame();
+    EXPECT_EQ(start_from_ground, 0) << "F";
+    frame();
+    tx.press(0, false);
+    tx.press(2, true);
+    frame();
+    EXPECT_EQ(start_from_ground, 1) << "R";
+    start_from_ground = 0;
+    frame();
+    EXPECT_EQ(start_from_ground, 0) << "held on, it acts once";
+    tx.set(2, 29000);
+    const std::string rates = capture_stdout([&] {
+        tx.press(1, true);
+        frame();
+    });
+    EXPECT_EQ(rates, "Rates: second set (rate2_*)\n");
+    EXPECT_STREQ(stored_file_label, "Rates: second set (rate2_*)");
+    EXPECT_NEAR(pilot_controls.aileron, 0.25, 1e-4);
+    capture_stdout([&] {
+        tx.press(1, false);
+        frame();
+    });
+    EXPECT_NEAR(pilot_controls.aileron, 0.5, 1e-4);
+    EXPECT_STREQ(stored_file_label, "Rates: first set (rate_*)");
+    usb_joystick.close();
+
+    // Another transmitter is not given this one's calibration.
+    tx.unplug();
+    VirtualTransmitter other("FrSky Taranis X9D", 4);
+    const std::string told = capture_stdout([&] { frames(60); });
+    EXPECT_NE(told.find("usb_calibration.cfg was made with Spektrum_DX6e, not with FrSky Taranis X9D: this transmitter "
+                        "is not calibrated (press c to calibrate it).\n"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(usb_calibration.max[2], 32767);
     usb_joystick.close();
 }
 

@@ -1,6 +1,7 @@
 // The USB method's arithmetic and its calibration flow, on numbers (no device).
 #include <cmath>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
 
@@ -51,21 +52,28 @@ TEST(UsbInput, MouseWithDefaultExpoAndRateIsTheWindowAsTheStickBox) {
 
 // A scripted calibration: 5 axes, the transmitter sends aileron on axis 3, elevator on 1 (reversed),
 // throttle on 0, no rudder; every axis centres off zero.
-TEST(UsbCalibration, ScriptedMovesFindEachControlsAxisAndDirection) {
+// The whole flow on numbers: the ends with the sticks centred and the throttle resting at idle,
+// each control's axis and direction (the throttle idle to full, its step ended back at idle), then
+// the switches, one skipped; what it found goes into the settings, the file and f3f.cfg.
+TEST(UsbCalibration, ScriptedMovesFindEachControlsAxisTheThrottleAndTheSwitches) {
     reset_all_state();
     TempDir dir;
+    dir.write("f3f.cfg", shipped_file("f3f.cfg"));
     calibration_begin(5);
     int raw[5] = {100, 100, 100, 100, 100};
+    bool buttons[4] = {};
     auto feed = [&](int a, int v) {
         raw[a] = v;
-        calibration_feed(raw, 5);
+        calibration_feed(raw, 5, buttons, 4);
     };
     for (int a = 0; a < 5; ++a) {  // every stick to both ends
         feed(a, -30000);
         feed(a, 31000);
         feed(a, 100);
     }
-    EXPECT_STREQ(calibration_prompt(), "Calibration: move every stick to both ends, then centre them all and press c");
+    feed(0, -30000);  // the throttle (axis 0) is left at idle, as a throttle stays
+    EXPECT_STREQ(calibration_prompt(),
+                 "Calibration: move every stick to both ends, then centre them, the throttle at idle, and press c");
     calibration_key('c');
     EXPECT_STREQ(calibration_prompt(), "Move the aileron stick to the right (s if there is none)");
     feed(3, 20000);
@@ -74,27 +82,95 @@ TEST(UsbCalibration, ScriptedMovesFindEachControlsAxisAndDirection) {
     feed(1, -25000);  // the elevator forward moves axis 1 down: reversed
     feed(1, 150);
     calibration_key('s');  // no rudder stick
-    feed(0, 30000);
-    feed(0, 100);
+    feed(0, 31000);        // the throttle to full
+    EXPECT_STREQ(calibration_prompt(), "The throttle is axis 0: back to idle (or press c)");
+    feed(0, 500);  // at half throttle the step goes on
+    EXPECT_STREQ(calibration_prompt(), "The throttle is axis 0: back to idle (or press c)");
+    feed(0, -29000);
+    EXPECT_STREQ(calibration_prompt(), "Flip the switch for reset (R) (s if there is none)");
+    feed(0, -29000);
+    buttons[2] = true;  // a switch flipped on
+    feed(0, -29000);
+    EXPECT_STREQ(calibration_prompt(), "Flip the switch for restart the run (F) (s if there is none)");
+    feed(0, -29000);
+    buttons[2] = false;  // the reset switch back off: taken already, not the restart
+    feed(0, -29000);
+    buttons[1] = true;
+    feed(0, -29000);
+    EXPECT_STREQ(calibration_prompt(), "Flip the switch for the second rates (s if there is none)");
+    EXPECT_EQ(capture_stdout([] { calibration_key('s'); }), "USB transmitter calibrated: usb_calibration.cfg written.\n");
     EXPECT_FALSE(calibration_active());
-    EXPECT_EQ(sim_settings.usb_axis_aileron, 3);
-    EXPECT_EQ(sim_settings.usb_axis_elevator, 1);
-    EXPECT_EQ(sim_settings.usb_reverse_elevator, 1);
-    EXPECT_EQ(sim_settings.usb_axis_rudder, -1);
-    EXPECT_EQ(sim_settings.usb_axis_throttle, 0);
+    const SimSettings& s = sim_settings;
+    EXPECT_EQ(s.usb_axis_aileron, 3);
+    EXPECT_EQ(s.usb_axis_elevator, 1);
+    EXPECT_EQ(s.usb_reverse_elevator, 1);
+    EXPECT_EQ(s.usb_axis_rudder, -1);
+    EXPECT_EQ(s.usb_axis_throttle, 0);
+    EXPECT_EQ(s.usb_reverse_throttle, 0);
+    EXPECT_EQ(s.usb_button_reset, 2);
+    EXPECT_EQ(s.usb_button_restart, 1);
+    EXPECT_EQ(s.usb_button_rates, -1);
     EXPECT_EQ(usb_calibration.centre[2], 100);
     EXPECT_EQ(usb_calibration.min[4], -30000);
     EXPECT_EQ(usb_calibration.max[4], 31000);
-    // The file is what the next start reads.
+    // The throttle: idle is 0, full is 1, with no centre stored at idle.
+    const UsbCalibration& c = usb_calibration;
+    EXPECT_NEAR(usb_axis_position(-30000, c.min[0], c.centre[0], c.max[0]) + 0.5f, 0.0, 1e-6);
+    EXPECT_NEAR(usb_axis_position(31000, c.min[0], c.centre[0], c.max[0]) + 0.5f, 1.0, 1e-6);
+    EXPECT_NEAR(usb_axis_position(500, c.min[0], c.centre[0], c.max[0]) + 0.5f, 0.5, 1e-4);
+    // The file is what the next start reads; f3f.cfg says the same mapping.
     const std::string file = dir.read(usb_calibration_file);
+    EXPECT_NE(file.find("device none "), std::string::npos) << file;
     EXPECT_NE(file.find("usb_axis_aileron 3\n"), std::string::npos) << file;
     EXPECT_NE(file.find("usb_reverse_elevator TRUE\n"), std::string::npos);
+    EXPECT_NE(file.find("usb_button_reset 2\n"), std::string::npos);
+    const std::string settings = dir.read("f3f.cfg");
+    EXPECT_NE(settings.find("\nusb_axis_aileron 3 "), std::string::npos);
+    EXPECT_NE(settings.find("\nusb_button_restart 1 "), std::string::npos);
+    // The next start: f3f.cfg, then the calibration, applied when the device opens.
     reset_all_state();
+    capture_stdout([] { read_config_file("f3f.cfg"); });
     EXPECT_EQ(capture_stdout([] { read_usb_calibration(); }), "");
+    EXPECT_EQ(usb_calibration.max[0], 32767) << "nothing applies before a device opens";
+    apply_usb_calibration("Any stick");  // made with no device named: any
     EXPECT_EQ(sim_settings.usb_axis_aileron, 3);
     EXPECT_EQ(sim_settings.usb_axis_rudder, -1);
+    EXPECT_EQ(sim_settings.usb_button_reset, 2);
     EXPECT_EQ(usb_calibration.centre[1], 100);
     EXPECT_EQ(usb_calibration.max[0], 31000);
+}
+
+// A calibration belongs to its device; of two files that disagree on the mapping, the one changed
+// last holds (the calibration and the menu write both, so a difference is a hand edit).
+TEST(UsbCalibration, ItsDeviceOnlyAndWhatThePilotSetLastHolds) {
+    TempDir dir;
+    const std::string calibration_text = "device FrSky_Taranis_X9D calibrated with c\nusb_axis_aileron 4\nusb_axis_elevator 2\naxis1_min -20000\n";
+    struct Case {
+        const char* device;
+        bool settings_newer;
+        int aileron, elevator, axis1_min;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"FrSky Taranis X9D", false, 4, 2, -20000, ""},
+        {"FrSky Taranis X9D", true, 6, 1, -20000, ""},  // f3f.cfg edited by hand after: its mapping holds
+        {"Gamepad Pro", false, 6, 1, -32768,
+         "usb_calibration.cfg was made with FrSky_Taranis_X9D, not with Gamepad Pro: this transmitter is not calibrated "
+         "(press c to calibrate it).\n"},
+    };
+    for (const Case& c : cases) {
+        reset_all_state();
+        dir.write("f3f.cfg", "usb_axis_aileron 6\n");
+        dir.write(usb_calibration_file, calibration_text);
+        const timespec older[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, c.settings_newer ? usb_calibration_file : "f3f.cfg", older, 0), 0);
+        sim_settings.usb_axis_aileron = 6;  // as f3f.cfg gave it
+        read_usb_calibration();
+        EXPECT_EQ(capture_stdout([&] { apply_usb_calibration(c.device); }), c.said) << c.device;
+        EXPECT_EQ(sim_settings.usb_axis_aileron, c.aileron) << c.device << (c.settings_newer ? ", f3f.cfg newer" : "");
+        EXPECT_EQ(sim_settings.usb_axis_elevator, c.elevator) << c.device;
+        EXPECT_EQ(usb_calibration.min[1], c.axis1_min) << c.device;
+    }
 }
 
 TEST(UsbCalibration, BadLinesOfTheFileAreNamedAndSkipped) {
@@ -112,6 +188,7 @@ TEST(UsbCalibration, BadLinesOfTheFileAreNamedAndSkipped) {
                         "centre between them); it keeps the full range.\n"),
               std::string::npos)
         << said;
+    apply_usb_calibration("Stick");
     EXPECT_EQ(sim_settings.usb_axis_aileron, 0) << "the bad value leaves the default";
     EXPECT_EQ(usb_calibration.max[1], 20000);
     EXPECT_EQ(usb_calibration.min[0], -32768);
