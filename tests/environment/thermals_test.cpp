@@ -3,6 +3,9 @@
 #include <string>
 #include <gtest/gtest.h>
 
+#include "aircraft/aircraft_file.h"
+#include "app/headless.h"
+#include "app/restart.h"
 #include "common/test_support.h"
 #include "environment/thermals.h"
 #include "platform/random_source.h"
@@ -270,6 +273,35 @@ TEST(Thermals, CentreJustInsideTheFieldEdgeStaysInTheGrid) {
     update_thermals(10.0);
     EXPECT_EQ(t.row, 127);
     EXPECT_EQ(thermal_grid[127][65], &t);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's Apply with thermals turned on (from none) and then denser: each time the field holds
+// as many thermals as the density gives, each in the cell of its centre, and keeps them in order
+// as the flight goes on.
+TEST(Thermals, TheMenusApplyFillsTheFieldAsItsDensityGives) {
+    TempDir dir;
+    std::string settings = shipped_file("f3f.cfg");
+    settings.replace(settings.find("thermal_density 0.000001"), 24, "thermal_density 0       ");
+    start_headless(dir, settings, shipped_file("k2-f3f.air"));
+    ASSERT_EQ(thermal_count, 0);
+    for (const float density : {1e-6f, 5e-6f}) {
+        const StartSettings before = current_start_settings();
+        sim_settings.thermal_density = density;
+        capture_stdout([&] { restart_with_settings(before, aircraft_file_name); });
+        int listed = 0;
+        for (const Thermal* t = thermal_list; t; t = t->next) ++listed;
+        EXPECT_EQ(listed, int(std::trunc(163840000.0 * density))) << density;
+        EXPECT_EQ(thermal_count, listed);
+        expect_population_in_order("after Apply");
+        capture_stdout([] {
+            for (int i = 0; i < 300; ++i) headless_frame(10);
+        });
+        expect_population_in_order("3 s after Apply");
+    }
 }
 
 }  // namespace

@@ -96,6 +96,15 @@ TEST(UsbDevice, AnyAxisDrivesAnyControlReversedAndWithADeadBand) {
         EXPECT_NEAR(pilot_controls.throttle, c[6], 0.002) << c[2];
         EXPECT_NEAR(pilot_controls.rudder, c[7], 0.002) << c[3];
     }
+    // A wide dead band with expo and a reduced rate: the band acts on the stick first (a quarter of
+    // the travel out is 0.25 - 0.05 of 0.45, 0.2222), then expo 50 % (0.5 u + 0.5 u^3 of u = 0.4444,
+    // 0.2661) and the rate 80 %: 0.1064. Taken the other way round it would be 0.0833.
+    s.usb_deadband = 10.0f;
+    s.expo_aileron = 50.0f;
+    s.rate_aileron = 80.0f;
+    tx.set(3, 16384);
+    usb_read_controls();
+    EXPECT_NEAR(pilot_controls.aileron, 0.1064, 0.0005);
     usb_joystick.close();
 }
 

@@ -123,6 +123,48 @@ TEST(RunReview, PictureOfAKnownRun) {
     }
 }
 
+// The hue of a pixel in degrees (0 red, 120 green, 240 blue).
+double hue_of(int r, int g, int b) {
+    const double most = std::max(r, std::max(g, b)), least = std::min(r, std::min(g, b)), span = most - least;
+    if (span <= 0) return -1.0;
+    double h = most == r ? std::fmod((g - b) / span, 6.0) : most == g ? (b - r) / span + 2.0 : (r - g) / span + 4.0;
+    return h < 0 ? 60.0 * (h + 6.0) : 60.0 * h;
+}
+
+// The path is coloured by the ground speed on the scale beside it: the slowest blue, the fastest
+// red, as is the top of the scale; its bottom blue.
+TEST(RunReview, TheSpeedColoursRunFromBlueWhenSlowToRedWhenFast) {
+    TempDir dir;
+    // Along y = 50 ft from x = +280 to -280: 30 ft/s on the left half of the picture (x > 0), 120 ft/s
+    // on the right.
+    std::string text;
+    char line[160];
+    double x = 280.0;
+    for (int ms = 0; x > -280.0; ms += 20) {
+        std::snprintf(line, sizeof line, "%f 120 50 0 0 0 %d\n", x, ms);
+        text += line;
+        x -= (x > 0 ? 30.0 : 120.0) * 0.02;
+    }
+    dir.write("Record_speeds", text);
+    ASSERT_EQ(review("Record_speeds --size 1000x800 --site CAPE_COD"), 0) << dir.read("err.txt");
+    Picture p("Record_speeds.png");
+    ASSERT_TRUE(p.ok());
+    const ReviewLayout l = review_layout(1000, 800);
+    int r, g, b;
+    const int row = int(std::lround(l.py(50)));
+    p.at(int(l.px(150)), row, &r, &g, &b);
+    EXPECT_NEAR(hue_of(r, g, b), 225, 25) << "slow: blue (" << r << "," << g << "," << b << ")";
+    p.at(int(l.px(-150)), row, &r, &g, &b);
+    const double fast = hue_of(r, g, b);
+    EXPECT_TRUE(fast >= 0 && (fast < 15 || fast > 345)) << "fast: red (" << r << "," << g << "," << b << ")";
+    const int scale_x = int(l.top_left + l.top_width + 0.025 * 1000);
+    p.at(scale_x, int(l.top_top + 2), &r, &g, &b);
+    const double top = hue_of(r, g, b);
+    EXPECT_TRUE(top >= 0 && (top < 15 || top > 345)) << "top of the scale: red";
+    p.at(scale_x, int(l.top_top + l.top_height - 2), &r, &g, &b);
+    EXPECT_NEAR(hue_of(r, g, b), 225, 25) << "bottom of the scale: blue";
+}
+
 TEST(RunReview, BestRunsLegsStandBeside) {
     TempDir dir;
     int crossings[11];

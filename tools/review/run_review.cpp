@@ -171,16 +171,22 @@ bool draw_review(const RecordFile& run, const RecordFile* best, const ReviewOpti
     text(c, l.px(base_x) + 4, l.top_top + 14, "base A");
     text(c, l.px(-base_x) + 4, l.top_top + 14, "base B");
 
-    // The path, coloured by the ground speed.
-    double top_speed = 1.0;
-    for (std::size_t i = 1; i < s.size(); ++i) top_speed = std::max(top_speed, ground_speed(s[i - 1], s[i]));
+    // The path, coloured by the ground speed from the slowest of the run (blue) to the fastest (red).
+    double top_speed = 0.0, least_speed = 1e30;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        if (s[i].time_ms <= s[i - 1].time_ms) continue;
+        top_speed = std::max(top_speed, ground_speed(s[i - 1], s[i]));
+        least_speed = std::min(least_speed, ground_speed(s[i - 1], s[i]));
+    }
+    if (least_speed > top_speed) least_speed = 0.0;
+    if (top_speed < least_speed + 1.0) top_speed = least_speed + 1.0;  // one speed all along
     cairo_set_line_width(c, 2.5);
     cairo_save(c);
     cairo_rectangle(c, l.top_left, l.top_top, l.top_width, l.top_height);
     cairo_clip(c);
     for (std::size_t i = 1; i < s.size(); ++i) {
         double r, g, b;
-        speed_colour(ground_speed(s[i - 1], s[i]) / top_speed, &r, &g, &b);
+        speed_colour((ground_speed(s[i - 1], s[i]) - least_speed) / (top_speed - least_speed), &r, &g, &b);
         cairo_set_source_rgb(c, r, g, b);
         cairo_move_to(c, l.px(s[i - 1].x), l.py(s[i - 1].y));
         cairo_line_to(c, l.px(s[i].x), l.py(s[i].y));
@@ -220,7 +226,8 @@ bool draw_review(const RecordFile& run, const RecordFile* best, const ReviewOpti
     char label[64];
     std::snprintf(label, sizeof label, "%.0f ft/s", top_speed);
     text(c, scale_x - 6, l.top_top - 4, label, 11.0);
-    text(c, scale_x, l.top_top + l.top_height + 14, "0", 11.0);
+    std::snprintf(label, sizeof label, "%.0f", least_speed);
+    text(c, scale_x, l.top_top + l.top_height + 14, label, 11.0);
 
     // Height and speed against the time, the crossings marked.
     const double t_end = std::max(1, s.back().time_ms);
