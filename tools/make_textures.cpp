@@ -288,10 +288,11 @@ Image pines() {
         }
         top = std::max(top, 0.35f + 0.05f * fbm(u, 0.2f, 8, 1, 2, 124));
         // The tree lines end at whole and half tiles: a gap between crowns there, so that a
-        // line ends with a tree, not a cut through one.
+        // line ends with a tree, not a cut through one; the undergrowth below runs on through it,
+        // so that tiles side by side show no slit of sky down to the ground.
         for (const float end : {0.0f, 0.5f, 1.0f}) {
             const float d = std::fabs(u - end);
-            if (d < 0.014f) top = std::min(top, -0.2f + 40.0f * d);
+            if (d < 0.014f) top = std::min(top, 0.33f + 40.0f * d);
         }
         return top;
     }, true);
@@ -313,7 +314,10 @@ Image tree_panel() {
 Image panorama() {
     Image im(1024, 256);
     im.paint([&](float u, float v) {
-        const float ridge = 0.42f + 0.22f * fbm(u, 0.1f, 5, 1, 4, 151);
+        // The hills sink to the plain at both ends of the picture (it is drawn from s 0 to 0.98):
+        // where a panel ends against the sky, the hill does not end in a vertical cut.
+        const float taper = smooth(ramp(0.0f, 0.12f, std::min(u, 0.98f - u)));
+        const float ridge = 0.03f + taper * (0.39f + 0.22f * fbm(u, 0.1f, 5, 1, 4, 151));
         if (v > ridge) return clear;
         const float woods = fbm(u, v, 64, 16, 3, 152);
         Colour fields = mix(rgb(128, 146, 72), rgb(168, 160, 96), fbm(u, v, 24, 6, 2, 153));

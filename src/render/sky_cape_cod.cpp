@@ -227,12 +227,18 @@ void draw_cape_cod_scene() {
         const TexturedVertex hilltop[4] = {{-2000, 100, -2000, -70, -70}, {2000, 100, -2000, 70, -70},
                                            {2000, 100, 0, 70, 0}, {-2000, 100, 0, -70, 0}};
         textured_quad(t.scrub_texture, scrub, up, hilltop);
+        // The scrub's ragged edge and the lip lie on the hilltop and on the slope's face: drawn
+        // nearer by a depth offset, so that far along the edge they never fight their surface
+        // for the depth (dark streaks of the lip's turf through the sand).
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
         const TexturedVertex edge_top[4] = {{-2000, 100.1f, -4, -80, 0.98f}, {2000, 100.1f, -4, 80, 0.98f},
                                             {2000, 100.1f, 0, 80, 0.02f}, {-2000, 100.1f, 0, -80, 0.02f}};
         textured_quad(t.scrubedge_texture, scrub, up, edge_top);
         const TexturedVertex lip[4] = {{-2000, 100, 0, -128, 1}, {2000, 100, 0, 128, 1},
                                        {2000, 98, 2, 128, 0}, {-2000, 98, 2, -128, 0}};
         textured_quad(t.hilledge_texture, scrub, up, lip);
+        glDisable(GL_POLYGON_OFFSET_FILL);
         end_site_decals();
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);

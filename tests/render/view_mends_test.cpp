@@ -1,15 +1,19 @@
 // What the pilot sees, checked pixel by pixel: the sky's clouds, the grass's detail, a smooth sky
 // under flat shading, the shadow over the hill's edge, no gaps along the edge, the surf behind
 // the backdrops, training aids at a distance, the glider from below, and textures that tile.
+#include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "common/test_support.h"
 #include "environment/thermals.h"
 #include "fdm/aerodynamics.h"
 #include "fdm/generic.h"
 #include "render/render_support.h"
+#include "render/scene.h"
 #include "render/texture_images.h"
 #include "settings/settings.h"
 
@@ -216,12 +220,79 @@ TEST(ViewMends, GroundTexturesTileWithoutSeams) {
             EXPECT_LT(seam_rows, 2.0 * inner_rows + 1.0) << name << " along";
         }
     }
-    // The pine line's tiles end between two crowns: clear top to bottom at whole and half tiles.
+    // The pine line's tiles end between two crowns: clear above the undergrowth at whole and half
+    // tiles, and solid below it, so that two tiles side by side leave no slit of sky to the ground.
     unsigned tw = 0, th = 0;
     unsigned char* p = read_sgi_rgba(run_path("pines.rgba"), &tw, &th);
     ASSERT_NE(p, nullptr);
-    for (unsigned x : {0u, tw / 2, tw - 1})
-        for (unsigned y = 0; y < th; ++y) EXPECT_LT(p[4 * (y * tw + x) + 3], 8) << "column " << x << " row " << y;
+    for (unsigned x : {0u, tw / 2, tw - 1}) {
+        for (unsigned y = 0; y < th * 3 / 10; ++y) EXPECT_EQ(p[4 * (y * tw + x) + 3], 255) << "column " << x << " row " << y;
+        for (unsigned y = th / 2; y < th; ++y) EXPECT_LT(p[4 * (y * tw + x) + 3], 8) << "column " << x << " row " << y;
+    }
+    // The panorama's hills sink to the plain at its ends (s 0 and 0.98), with no step between
+    // neighbouring columns: no vertical cut where a panel ends against the sky.
+    unsigned char* view = read_sgi_rgba(run_path("panorama.rgba"), &tw, &th);
+    ASSERT_NE(view, nullptr);
+    std::vector<int> height(tw, 0);
+    for (unsigned x = 0; x < tw; ++x)
+        for (unsigned y = 0; y < th; ++y) height[x] += view[4 * (y * tw + x) + 3] > 128;
+    const unsigned last = unsigned(0.98 * (tw - 1));
+    EXPECT_LT(height[0], int(th / 20));
+    EXPECT_LT(height[last], int(th / 20));
+    EXPECT_GT(height[tw / 2], int(th * 4 / 10));
+    for (unsigned x = 1; x <= last; ++x) EXPECT_LE(std::abs(height[x] - height[x - 1]), 3) << "column " << x;
+}
+
+// At DAVIS the tree line at the far end of the field is whole from its foot up to the crowns: no
+// slit of sky between its tiles (rows just above the grass, across the whole view).
+TEST(ViewMends, TheTreeLineShowsNoSeamsOfSky) {
+    site(DAVIS, 1);
+    look_at(0.0, 300.0, 60.0);  // the start view, toward the trees
+    const Frame f = draw_frame();
+    f.save_ppm("davis_tree_line.ppm");
+    // The row of the tree line's foot: find the grass's top edge in the middle column.
+    int grass_top = -1;
+    for (int y = 0; y < h / 2; ++y) {
+        const Rgb c = f.at(w / 2, y);
+        if (c.g > 100 && c.r < 140 && c.b < 60) grass_top = y;
+    }
+    ASSERT_GT(grass_top, 0);
+    const auto sky = [](const Rgb& c) { return c.b > 180 && c.b > c.g && c.g > c.r; };
+    for (int y = grass_top + 3; y < grass_top + 12; ++y) {
+        int sky_pixels = 0;
+        for (int x = 0; x < w; ++x) sky_pixels += sky(f.at(x, y));
+        EXPECT_EQ(sky_pixels, 0) << "row " << y << " above the grass's top at " << grass_top;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The lip of the hill lies on the slope's own face, the scrub's ragged edge on the hilltop: each is
+// drawn over its surface, never fighting it for the depth (which shows as dark streaks along the
+// lip). With the lip texture made one bright colour, the lip's band is whole along the edge in the
+// start view.
+TEST(ViewMends, TheHillLipIsDrawnWholeOverTheSlope) {
+    site(CAPE_COD, 1);
+    const unsigned char magenta[4] = {255, 0, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, texture_objects.hilledge_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, magenta);
+    look_at(41.85, -10.46, 110.0);  // where the flight starts
+    const Frame f = draw_frame();
+    f.save_ppm("hill_lip.ppm");
+    const auto lip = [](const Rgb& c) { return c.r > 200 && c.g < 80 && c.b > 200; };
+    const auto pole = [](const Rgb& c) { return c.r > 150 && c.g < 60 && c.b < 60; };  // the bases stand before it
+    int first = w, last = -1, whole = 0;
+    std::vector<int> in_column(w, 0), poles(w, 0);
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h - 120; ++y) in_column[x] += lip(f.at(x, y)), poles[x] += pole(f.at(x, y));
+        if (in_column[x] > 0) first = std::min(first, x), last = std::max(last, x);
+    }
+    ASSERT_GT(last - first, w / 8) << "the lip runs across the view";
+    for (int x = first; x <= last; ++x) whole += in_column[x] > 0 || poles[x] > 0;
+    EXPECT_GE(whole, 0.99 * (last - first + 1)) << "columns where the lip shows, of " << last - first + 1;
 }
 
 }  // namespace
