@@ -1,16 +1,18 @@
 // f3f-review: a picture of a stored run (a Record file or a best-run file) as a coach would
 // show it.
 //
-//   f3f-review RECORD [--best FILE] [-o OUT.png] [--size WxH] [--site NAME]
+//   f3f-review RECORD [--best FILE] [-o OUT.png] [--size WxH] [--site NAME] [--units METRIC|IMPERIAL]
 #include <cstdio>
 #include <getopt.h>
 #include <string>
 
 #include "review/run_review.h"
+#include "settings/settings.h"
+#include "settings/units.h"
 
 namespace {
 const char* const usage_text =
-    "usage: f3f-review RECORD [--best FILE] [-o OUT.png] [--size WxH] [--site NAME]\n"
+    "usage: f3f-review RECORD [--best FILE] [-o OUT.png] [--size WxH] [--site NAME] [--units METRIC|IMPERIAL]\n"
     "       f3f-review --help | --version\n";
 
 int usage(const char* problem) {
@@ -26,6 +28,7 @@ void print_help() {
         "  -o OUT.png    where the picture goes (default: next to the record, RECORD.png)\n"
         "  --size WxH    the picture's size, 320x240 to 8000x8000 (default 1200x900)\n"
         "  --site NAME   DAVIS, ZAREROZI or CAPE_COD for the title (a best file names its own)\n"
+        "  --units U     METRIC (m, km/h) or IMPERIAL (ft, ft/s, the default) for the scales and labels\n"
         "  --help, --version\n"
         "\n"
         "Status: 0 written, 1 a record that cannot be read or a picture that cannot be written,\n"
@@ -36,9 +39,10 @@ void print_help() {
 int main(int argc, char** argv) {
     std::string record, best_path, out, site;
     ReviewOptions options;
-    enum { o_best = 1000, o_site, o_size, o_help, o_version };
+    enum { o_best = 1000, o_site, o_size, o_units, o_help, o_version };
     static const option long_options[] = {{"best", required_argument, nullptr, o_best},
                                           {"site", required_argument, nullptr, o_site},
+                                          {"units", required_argument, nullptr, o_units},
                                           {"size", required_argument, nullptr, o_size},
                                           {"output", required_argument, nullptr, 'o'},
                                           {"help", no_argument, nullptr, o_help},
@@ -49,6 +53,13 @@ int main(int argc, char** argv) {
         switch (c) {
         case o_best: best_path = optarg; break;
         case 'o': out = optarg; break;
+        case o_units: {
+            const std::string units = optarg;
+            if (units != "METRIC" && units != "IMPERIAL")
+                return usage(("--units takes METRIC or IMPERIAL (not " + units + ")").c_str());
+            sim_settings.units = units == "METRIC" ? UNITS_METRIC : UNITS_IMPERIAL;
+            break;
+        }
         case o_site:
             site = optarg;
             if (site != "DAVIS" && site != "ZAREROZI" && site != "CAPE_COD")

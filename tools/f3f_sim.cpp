@@ -41,6 +41,7 @@
 #include "recording/flight_log.h"
 #include "recording/recording.h"
 #include "settings/settings.h"
+#include "settings/units.h"
 #include "util/fatal.h"
 
 namespace {
@@ -199,7 +200,8 @@ struct AutopilotRuns {
         }
         last_s = now_s;
         if (flight_crashed) {
-            std::printf("Autopilot: the run crashed at %.0f ft/s (%d legs of 10)\n", crash_speed, leg_count);
+            std::printf("Autopilot: the run crashed at %.0f %s (%d legs of 10)\n", shown_speed(crash_speed), speed_unit(),
+                        leg_count);
             failed = true;
             return false;
         }
@@ -212,9 +214,10 @@ struct AutopilotRuns {
             return true;
         }
         // Nine turns between the ten legs.
-        std::printf("Autopilot: run %d.%02d s, penalties %d, top speed %.1f ft/s, lowest height %.1f ft, "
+        std::printf("Autopilot: run %d.%02d s, penalties %d, top speed %.1f %s, lowest height %.1f %s, "
                     "beyond the bases %.2f s a turn\n",
-                    final_time_ms / 1000, final_time_ms % 1000 / 10, penalty_count, top_speed, lowest, beyond_s / 9.0);
+                    final_time_ms / 1000, final_time_ms % 1000 / 10, penalty_count, shown_speed(top_speed), speed_unit(),
+                    shown_length(lowest), length_unit(), beyond_s / 9.0);
         if (!have_best || penalty_count < best_penalties ||
             (penalty_count == best_penalties && final_time_ms < best_time_ms)) {
             have_best = true;

@@ -16,6 +16,7 @@
 #include "fdm/generic.h"
 #include "input/controls.h"
 #include "settings/settings.h"
+#include "settings/units.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ double heading_turns(const std::vector<Sample>& s, std::size_t from, std::size_t
 
 struct Held {
     double elevator, mean, sd, sink, glide, turns;
+    bool grounded;  // it reached the ground (a crash stops it) before the 90 s were over
 };
 
 // Elevator held 90 s after the trimmed glide; figures of 60 ... 90 s after the step.
@@ -108,6 +110,7 @@ Held hold_elevator(double elevator) {
     h.sink = (e_from - e_to) / ((to - 1 - from) / frames_per_s);
     h.glide = h.sink > 0.0 ? h.mean / h.sink : 0.0;
     h.turns = heading_turns(s, from, to);
+    h.grounded = flight_crashed != 0;
     return h;
 }
 
@@ -233,17 +236,22 @@ void flight_test_settings() {
 
 int run_flight_test(const char* aircraft_path) {
     const Limits lim;
-    std::printf("\nFlight test of %s: DAVIS, still air, no thermals, from 1500 ft, dt 0.005 s, 10 ms frames.\n",
-                aircraft_path);
+    // Speeds in the pilot's units (km/h or ft/s), sink rates as the wind (m/s or ft/s), heights in m or ft.
+    const char* v_unit = speed_unit();
+    const char* sink_unit = wind_unit();
+    const char* h_unit = length_unit();
+    std::printf("\nFlight test of %s: DAVIS, still air, no thermals, from %.0f %s, dt 0.005 s, 10 ms frames.\n",
+                aircraft_path, shown_length(1500.0), h_unit);
     std::printf("Each figure after %.0f s of hands-off flight; positive elevator pitches down.\n\n", trim_s);
 
     std::printf("Polar (elevator held 90 s; figures of 60 ... 90 s after the step):\n");
-    std::printf("  elevator  airspeed ft/s  sd ft/s  sink ft/s  glide\n");
+    std::printf("  elevator  airspeed %-4s  sd %-4s  sink %-4s  glide\n", v_unit, v_unit, sink_unit);
     std::vector<Held> polar;
     for (int k = -4; k <= 4; ++k) {
         const Held h = hold_elevator(0.05 * k);
         polar.push_back(h);
-        std::printf("  %+8.2f  %13.1f  %7.2f  %9.2f  %5.1f\n", h.elevator, h.mean, h.sd, h.sink, h.glide);
+        std::printf("  %+8.2f  %13.1f  %7.2f  %9.2f  %5.1f\n", h.elevator, shown_speed(h.mean), shown_speed(h.sd),
+                    shown_wind(h.sink), h.glide);
     }
     bool rising = true, settled = true;
     double best_glide = 0.0;
@@ -258,7 +266,8 @@ int run_flight_test(const char* aircraft_path) {
     for (int k = -5; k <= 5; ++k) {
         const Held h = hold_elevator(0.1 * k);
         most_turns = std::max(most_turns, h.turns);
-        std::printf("  %+5.1f: %.2f turns\n", h.elevator, h.turns);
+        std::printf("  %+5.1f: %.2f turns%s\n", h.elevator, h.turns,
+                    h.grounded ? " (it dived into the ground before 90 s: the turns of its flight until then)" : "");
     }
 
     const Roll left = full_aileron(-0.5, 0.0, 0.0), right = full_aileron(0.5, 0.0, 0.0);
@@ -276,14 +285,15 @@ int run_flight_test(const char* aircraft_path) {
 
     std::printf("\nRolls (full aileron 2 s, then neutral):\n");
     std::printf("  at trim: peak roll rate left %.0f, right %.0f deg/s; least airspeed %.0f %% of the entry;"
-                " least airspeed 4 ... 6 s after release %.1f ft/s\n",
-                left.peak_deg_s, right.peak_deg_s, 100 * roll_least, roll_after);
+                " least airspeed 4 ... 6 s after release %.1f %s\n",
+                left.peak_deg_s, right.peak_deg_s, 100 * roll_least, shown_speed(roll_after), v_unit);
     std::printf("  after 6 s at elevator +0.2: peak roll rate %.0f deg/s\n", fast.peak_deg_s);
-    std::printf("\nStall (full up 3 s, then neutral 3 s): least airspeed %.1f ft/s, best airspeed after release"
-                " %.1f ft/s, height lost %.0f ft, %.2f heading turns\n",
-                st.least_speed, st.speed_after, st.height_lost, st.turns);
-    std::printf("\nPull (dive to %.0f ft/s, then full up): %.1f g at %.2f s after the step, from %.1f ft/s\n",
-                lim.pull_entry_speed, pull.peak_load, pull.peak_at_s, pull.entry_speed);
+    std::printf("\nStall (full up 3 s, then neutral 3 s): least airspeed %.1f %s, best airspeed after release"
+                " %.1f %s, height lost %.0f %s, %.2f heading turns\n",
+                shown_speed(st.least_speed), v_unit, shown_speed(st.speed_after), v_unit, shown_length(st.height_lost), h_unit,
+                st.turns);
+    std::printf("\nPull (dive to %.0f %s, then full up): %.1f g at %.2f s after the step, from %.1f %s\n",
+                shown_speed(lim.pull_entry_speed), v_unit, pull.peak_load, pull.peak_at_s, shown_speed(pull.entry_speed), v_unit);
     std::printf("\nPhugoid (hands-off after the launch): period %.2f s, damping ratio %.3f (%d speed peaks in 60 s)\n",
                 ph.period_s, ph.damping, ph.peaks);
 
@@ -291,27 +301,30 @@ int run_flight_test(const char* aircraft_path) {
     std::printf("  1 speed follows the stick (mean airspeed rises with each step of elevator): %s\n", verdict(rising));
     std::printf("  2 it settles (airspeed sd under %.0f %% of its mean at every held elevator): %s\n",
                 100 * lim.settle_ratio, verdict(settled));
-    std::printf("  3 speed range: %.1f ft/s at -0.2 (at most %.0f), %.1f ft/s at +0.2 (at least %.0f): %s\n",
-                polar.front().mean, lim.slow_speed_max, polar.back().mean, lim.fast_speed_min,
+    std::printf("  3 speed range: %.1f %s at -0.2 (at most %.0f), %.1f %s at +0.2 (at least %.0f): %s\n",
+                shown_speed(polar.front().mean), v_unit, shown_speed(lim.slow_speed_max), shown_speed(polar.back().mean),
+                v_unit, shown_speed(lim.fast_speed_min),
                 verdict(polar.front().mean <= lim.slow_speed_max && polar.back().mean >= lim.fast_speed_min));
     std::printf("  4 best glide ratio %.1f (%.0f ... %.0f): %s\n", best_glide, lim.glide_min, lim.glide_max,
                 verdict(best_glide >= lim.glide_min && best_glide <= lim.glide_max));
     std::printf("  5 no spin: most heading turns %.2f (under 1): %s\n", most_turns, verdict(most_turns < 1.0));
     std::printf("  6 full aileron at trim: peak %.0f ... %.0f deg/s (%.0f ... %.0f), least airspeed %.0f %% (at least 75),"
-                " %.1f ft/s 4 ... 6 s after release (above %.1f): %s\n",
-                roll_peak, roll_top, lim.roll_min, lim.roll_max, 100 * roll_least, roll_after, after_roll_speed,
+                " %.1f %s 4 ... 6 s after release (above %.1f): %s\n",
+                roll_peak, roll_top, lim.roll_min, lim.roll_max, 100 * roll_least, shown_speed(roll_after), v_unit,
+                shown_speed(after_roll_speed),
                 verdict(roll_peak >= lim.roll_min && roll_top <= lim.roll_max && roll_least >= 0.75 &&
                         roll_after > after_roll_speed));
     std::printf("  7 fast roll: %.0f deg/s (at least %.0f): %s\n", fast.peak_deg_s, lim.fast_roll_min,
                 verdict(fast.peak_deg_s >= lim.fast_roll_min));
-    std::printf("  8 stall and recovery: %.1f ft/s (below %.1f), %.1f ft/s after (above %.1f), %.0f ft lost (under %.0f),"
+    std::printf("  8 stall and recovery: %.1f %s (below %.1f), %.1f %s after (above %.1f), %.0f %s lost (under %.0f),"
                 " %.2f turns (under 0.5): %s\n",
-                st.least_speed, stall_speed, st.speed_after, recovery_speed, st.height_lost,
-                lim.stall_height_loss, st.turns,
+                shown_speed(st.least_speed), v_unit, shown_speed(stall_speed), shown_speed(st.speed_after), v_unit,
+                shown_speed(recovery_speed), shown_length(st.height_lost), h_unit, shown_length(lim.stall_height_loss), st.turns,
                 verdict(st.least_speed < stall_speed && st.speed_after > recovery_speed &&
                         st.height_lost < lim.stall_height_loss && st.turns < 0.5));
-    std::printf("  9 the F3F pull: %.1f g within %.1f s of full up from %.0f ft/s (at least %.0f): %s\n", pull.peak_load,
-                lim.pull_within_s, lim.pull_entry_speed, lim.pull_load_min, verdict(pull.peak_load >= lim.pull_load_min));
+    std::printf("  9 the F3F pull: %.1f g within %.1f s of full up from %.0f %s (at least %.0f): %s\n", pull.peak_load,
+                lim.pull_within_s, shown_speed(lim.pull_entry_speed), v_unit, lim.pull_load_min,
+                verdict(pull.peak_load >= lim.pull_load_min));
     std::fflush(stdout);
     return 0;
 }

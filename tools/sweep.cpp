@@ -14,6 +14,7 @@
 #include "platform/file_places.h"
 #include "app/startup.h"
 #include "settings/settings.h"
+#include "settings/units.h"
 #include "util/text_scanner.h"
 
 namespace {
@@ -92,7 +93,8 @@ bool parse_results(Result& r) {
     while ((at = out.find("Autopilot: run ", at)) != std::string::npos) {
         double t, v, h;
         int p;
-        if (std::sscanf(out.c_str() + at, "Autopilot: run %lf s, penalties %d, top speed %lf ft/s, lowest height %lf ft",
+        // The speeds and heights in the units the runs were shown in (those of the settings).
+        if (std::sscanf(out.c_str() + at, "Autopilot: run %lf s, penalties %d, top speed %lf %*[^,], lowest height %lf",
                         &t, &p, &v, &h) == 4) {
             if (!any || p < r.penalties || (p == r.penalties && t < r.run_s)) {
                 r.run_s = t;
@@ -200,8 +202,14 @@ int run_sweep(const char* self, const char* sweep_arg, const char* aircraft_arg,
     for (Result& r : results) parse_results(r);
 
     std::printf("Sweep of %s, the autopilot's best of %ld run%s each:\n", key.c_str(), runs, runs == 1 ? "" : "s");
-    std::printf("%12s %9s %10s %16s %17s\n", key.c_str(), "run s", "penalties", "top speed ft/s", "lowest height ft");
-    std::string table = key + ",run_s,penalties,top_speed_ft_s,lowest_height_ft\n";
+    const std::string speed = speed_unit(), length = length_unit();
+    std::printf("%12s %9s %10s %16s %17s\n", key.c_str(), "run s", "penalties", ("top speed " + speed).c_str(),
+                ("lowest height " + length).c_str());
+    // Column names in the units, as words: top_speed_km_h, lowest_height_m (or ft_s, ft).
+    std::string speed_word = speed, length_word = length;
+    for (char& c : speed_word)
+        if (c == '/') c = '_';
+    std::string table = key + ",run_s,penalties,top_speed_" + speed_word + ",lowest_height_" + length_word + "\n";
     for (const Result& r : results) {
         char row[160];
         if (r.finished) {

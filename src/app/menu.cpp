@@ -28,6 +28,7 @@
 #include "render/display.h"
 #include "render/scene.h"
 #include "settings/settings.h"
+#include "settings/units.h"
 
 bool menu_open = false;
 void (*menu_idle_function)() = nullptr;
@@ -124,8 +125,14 @@ void page_flying() {
     const char* sites[] = {"DAVIS", "ZAREROZI", "CAPE_COD"};
     int site = s.location - 1;
     if (ImGui::Combo("Site", &site, sites, 3)) s.location = site + 1;
-    if (ImGui::InputFloat("Wind speed (ft/s)", &s.wind_velocity, 1.0f, 5.0f, "%.1f", ImGuiInputTextFlags_AutoSelectAll))
-        s.wind_velocity = std::clamp(s.wind_velocity, 0.0f, 150.0f);  // the range f3f.cfg takes
+    // The fields show the pilot's units; the settings stay in feet (a value is converted back only
+    // when the pilot changes it).
+    const bool metric = s.units == UNITS_METRIC;
+    char label[64];
+    std::snprintf(label, sizeof label, "Wind speed (%s)", wind_unit());
+    float wind = float(shown_wind(s.wind_velocity));
+    if (ImGui::InputFloat(label, &wind, metric ? 0.5f : 1.0f, metric ? 1.0f : 5.0f, "%.1f", ImGuiInputTextFlags_AutoSelectAll))
+        s.wind_velocity = std::clamp(float(wind_from_shown(wind)), 0.0f, 150.0f);  // the range f3f.cfg takes
     say_place("wind_speed");
     ImGui::SliderFloat("Wind direction (degrees)", &s.wind_direction_given, -180.0f, 180.0f, "%.0f");
     ImGui::TextWrapped("0 is a wind straight from the sea onto the slope. At the sea cliff a wind from the land "
@@ -133,12 +140,19 @@ void page_flying() {
     bool thermals = s.thermal_density > 0.0f;
     if (ImGui::Checkbox("Thermals", &thermals)) s.thermal_density = thermals ? 0.000001f : 0.0f;
     if (thermals) {
-        if (ImGui::InputFloat("Thermal strength (ft/s)", &s.thermal_strength_mean, 0.5f, 1.0f, "%.1f"))
-            s.thermal_strength_mean = std::clamp(s.thermal_strength_mean, -50.0f, 50.0f);
-        float per_square_mile = s.thermal_density * 27878400.0f;
-        if (ImGui::InputFloat("Thermals per square mile", &per_square_mile, 1.0f, 5.0f, "%.1f"))
-            s.thermal_density = std::clamp(per_square_mile / 27878400.0f, 0.0f, float(most_thermal_density));
+        std::snprintf(label, sizeof label, "Thermal strength (%s)", wind_unit());
+        float strength = float(shown_wind(s.thermal_strength_mean));
+        if (ImGui::InputFloat(label, &strength, metric ? 0.1f : 0.5f, 1.0f, "%.1f"))
+            s.thermal_strength_mean = std::clamp(float(wind_from_shown(strength)), -50.0f, 50.0f);
+        const float square_feet = metric ? 10763910.4f : 27878400.0f;  // in a square kilometre, a square mile
+        float per_area = s.thermal_density * square_feet;
+        if (ImGui::InputFloat(metric ? "Thermals per square kilometre" : "Thermals per square mile", &per_area, 1.0f, 5.0f, "%.1f"))
+            s.thermal_density = std::clamp(per_area / square_feet, 0.0f, float(most_thermal_density));
     }
+    ImGui::RadioButton("Metric (m, m/s, km/h)", &s.units, UNITS_METRIC);
+    ImGui::SameLine();
+    ImGui::RadioButton("Imperial (ft, ft/s)", &s.units, UNITS_IMPERIAL);
+    say_place("imperial");
     ImGui::RadioButton("Start on the left base", &s.start_side, 1);
     ImGui::SameLine();
     ImGui::RadioButton("Start on the right base", &s.start_side, 0);

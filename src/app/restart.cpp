@@ -11,6 +11,7 @@
 #include "platform/file_places.h"
 #include "recording/recording.h"
 #include "settings/settings.h"
+#include "settings/units.h"
 
 StartSettings current_start_settings() {
     const SimSettings& s = sim_settings;
@@ -53,8 +54,9 @@ std::string restart_with_settings(const StartSettings& before, const std::string
     restart_clock = 1;
     load_best_run();
     char line[200];
-    std::snprintf(line, sizeof line, "Menu: the flight starts again (%s, wind %.1f ft/s from %.0f degrees, %s).",
+    std::snprintf(line, sizeof line, "Menu: the flight starts again (%s, wind %.1f %s from %.0f degrees, %s).",
                   sim_settings.location == DAVIS ? "DAVIS" : sim_settings.location == ZAREROZI ? "ZAREROZI" : "CAPE_COD",
-                  double(sim_settings.wind_velocity), double(sim_settings.wind_direction_given), aircraft_file_name.c_str());
+                  shown_wind(sim_settings.wind_velocity), wind_unit(), double(sim_settings.wind_direction_given),
+                  aircraft_file_name.c_str());
     return said + line;
 }

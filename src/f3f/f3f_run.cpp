@@ -8,6 +8,7 @@
 #include "fdm/generic.h"
 #include "platform/file_places.h"
 #include "settings/settings.h"
+#include "settings/units.h"
 #include "util/file_write.h"
 
 RunOwner run_owner;
@@ -227,7 +228,8 @@ void finish_f3f_run() {
 void update_f3f_texts() {
     if (flight_crashed) {
         char* p = append_text(f3f_status_text, "Crashed at ");
-        append_text(append_int(p, int(std::lround(crash_speed))), " ft/s: press R to fly again");
+        p = append_text(append_int(p, int(std::lround(shown_speed(crash_speed)))), " ");
+        append_text(append_text(p, speed_unit()), ": press R to fly again");
         return;
     }
     if (run_started == 0) {

@@ -10,6 +10,7 @@
 #include "fdm/generic.h"
 #include "fdm/geodesy.h"
 #include "input/controls.h"
+#include "settings/units.h"
 
 ModelControls model_controls;
 double step_dt = 0.0;
@@ -122,7 +123,7 @@ int run_flight_steps(int step_count) {
             if (contact_normal_speed > crash_normal_speed || contact_speed > crash_total_speed) {
                 flight_crashed = 1;
                 crash_speed = contact_speed;
-                std::printf("Crashed at %.0f ft/s: press R to fly again\n", crash_speed);
+                std::printf("Crashed at %.0f %s: press R to fly again\n", shown_speed(crash_speed), speed_unit());
                 break;
             }
         }

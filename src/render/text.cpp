@@ -13,6 +13,7 @@
 #include "f3f/f3f_run.h"
 #include "fdm/generic.h"
 #include "settings/settings.h"
+#include "settings/units.h"
 
 void draw_text(float x, float y, const char* text) { draw_text_rgb(x, y, text, 1.0f, 1.0f, 1.0f); }
 
@@ -48,8 +49,8 @@ void compose_wind_line(char* out, int size) {
     double direction = double(sim_settings.wind_direction) - 270.0;
     while (direction <= -180.0) direction += 360.0;
     while (direction > 180.0) direction -= 360.0;
-    std::snprintf(out, static_cast<std::size_t>(size), "Wind=%3.1f ft/s %3.1f deg", double(sim_settings.wind_velocity),
-                  direction);
+    std::snprintf(out, static_cast<std::size_t>(size), "Wind=%3.1f %s %3.1f deg", shown_wind(sim_settings.wind_velocity),
+                  wind_unit(), direction);
 }
 
 namespace {
@@ -86,8 +87,9 @@ int layout_frame_texts(PlacedText* out, int capacity) {
     // Row 2: the wind, or height, speed and track in flight-recording mode.
     float row2_start = float(w / 3), row2_end = row2_start;
     if (sim_settings.flight_record_mode == 1) {
-        std::snprintf(h_text, sizeof h_text, "(H=%3.1f)", g.field_position_v[2]);
-        std::snprintf(v_text, sizeof v_text, "(V=%3.1f)", g.ground_speed);
+        // Height and ground speed in the pilot's units (m and km/h, or ft and ft/s).
+        std::snprintf(h_text, sizeof h_text, "(H=%3.1f)", shown_length(g.field_position_v[2]));
+        std::snprintf(v_text, sizeof v_text, "(V=%3.1f)", shown_speed(g.ground_speed));
         std::snprintf(d_text, sizeof d_text, "(D=%3.1f)", g.track_angle);
         place(float(w / 3), float(h - 80), h_text);
         place(float(w / 3 + 120), float(h - 80), v_text);

@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "settings/units.h"
 #include "util/fatal.h"
 #include "util/file_write.h"
 #include "util/text_scanner.h"
@@ -40,6 +41,7 @@ const WordCode input_method_words[] = {
 const WordCode zoom_words[] = {{"MOUSE", 2}, {"KEYBOARD", 1}};
 const WordCode shading_words[] = {{"SMOOTH", 1}, {"FLAT", 2}};
 const WordCode ghost_words[] = {{"BEST", GHOST_BEST}, {"STORED", GHOST_STORED}, {"NONE", GHOST_NONE}};
+const WordCode units_words[] = {{"IMPERIAL", 0}, {"METRIC", 1}};
 
 enum class ValueKind { word_code, integer, real, name };
 
@@ -128,6 +130,7 @@ const Key* key_table(std::size_t& count) {
         int_key("sound_volume", &s.sound_volume, 0, 100),
         name_key("sound_device", &s.sound_device),
         word_key("ghost", &s.ghost, ghost_words),
+        word_key("units", &s.units, units_words),
         name_key("usb_device", &s.usb_device),
         int_key("usb_axis_aileron", &s.usb_axis_aileron, -1, 7),
         int_key("usb_axis_elevator", &s.usb_axis_elevator, -1, 7),
@@ -259,7 +262,15 @@ void read_value(TextScanner& in, const Key& key) {
         }
         *key.float_field = float(value);
         if (key.float_field == &s.wind_velocity && s.interactive_mode == 1) {
-            ask_real("Which wind velocity today (20-50 feet/sec) ?", s.wind_velocity);
+            if (s.units == UNITS_METRIC) {
+                // Asked and answered in m/s; kept in ft/s.
+                float shown = float(shown_wind(s.wind_velocity));
+                const float asked = shown;
+                ask_real("Which wind velocity today (6-15 m/s) ?", shown);
+                if (shown != asked) s.wind_velocity = float(wind_from_shown(shown));
+            } else {
+                ask_real("Which wind velocity today (20-50 feet/sec) ?", s.wind_velocity);
+            }
         } else if (key.float_field == &s.wind_direction) {
             if (s.interactive_mode == 1)
                 ask_real("Which direction, 0 is perpendicular from the sea (degres) ?", s.wind_direction);

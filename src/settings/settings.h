@@ -70,6 +70,7 @@ struct SimSettings {
     int sound_volume = 70;                  // 0 ... 100
     std::string sound_device = "default";   // ALSA playback device
     int ghost = GHOST_BEST;                 // GhostChoice
+    int units = 0;                          // Units (settings/units.h): feet unless the file says METRIC
     // A USB transmitter or stick: which device, which axis drives each control (-1 none), reversal
     // and dead band; expo and rates of the USB and mouse methods.
     std::string usb_device = "0";           // an index, or a part of the device's name

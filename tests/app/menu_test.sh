@@ -38,16 +38,17 @@ wind=$(menu_place wind_speed out.txt); apply=$(menu_place apply out.txt); save=$
 sed -i 's/^dt 0.005 /dt 0.004 /' f3f.cfg
 cp f3f.cfg edited.cfg
 menu_click "$window" $wind
-xdotool type --delay 100 "42"
+# The shipped settings show metric units: the wind is typed in m/s and kept in ft/s in the file.
+xdotool type --delay 100 "12.8"
 xdotool key Return
 sleep 0.3
 menu_click "$window" $apply
-grep -q "^Menu: the flight starts again (CAPE_COD, wind 42.0 ft/s from 0 degrees, k2-f3f.air).$" out.txt ||
+grep -q "^Menu: the flight starts again (CAPE_COD, wind 12.8 m/s from 0 degrees, k2-f3f.air).$" out.txt ||
     fail "Apply did not start the flight again in the new wind"
 menu_click "$window" $save
 grep -q "^Menu: Saved to f3f.cfg.$" out.txt || fail "Save did not say it saved"
 diff edited.cfg f3f.cfg > changes.txt
-if [ "$(grep -c '^[<>]' changes.txt)" -ne 2 ] || ! grep -q '^> wind_velocity 42 ' changes.txt; then
+if [ "$(grep -c '^[<>]' changes.txt)" -ne 2 ] || ! grep -q '^> wind_velocity 41.9948 ' changes.txt; then
     fail "f3f.cfg should differ from the hand-edited file in its wind line only:"; cat changes.txt
 fi
 [ "$(stat -c %a f3f.cfg)" = 600 ] || fail "Save changed the file's mode to $(stat -c %a f3f.cfg)"
@@ -57,6 +58,15 @@ menu_click "$window" $save
 grep -q "^Menu: Not saved: f3f.cfg is read-only.$" out.txt || fail "Save did not refuse the read-only file"
 cmp -s saved.cfg f3f.cfg || fail "the read-only file was changed"
 chmod 600 f3f.cfg
+# The units switch at once: the wind line over the frame changes as the radio button is clicked,
+# and Save keeps the choice.
+import -window "$window" metric.png
+menu_click "$window" $(menu_place imperial out.txt)
+sleep 0.5
+import -window "$window" imperial.png
+[ "$(compare -metric AE metric.png imperial.png null: 2>&1)" -gt 200 ] || fail "the imperial units changed nothing on the screen"
+menu_click "$window" $save
+grep -q "^units IMPERIAL " f3f.cfg || fail "Save did not keep the units: $(grep '^units' f3f.cfg)"
 xdotool key --window "$window" Escape   # closes the menu
 sleep 0.5
 kill -0 $pid 2>/dev/null || fail "Esc with the menu open ended the program"

@@ -15,6 +15,7 @@
 #include "render/text.h"
 #include "render/render_support.h"
 #include "settings/settings.h"
+#include "settings/units.h"
 
 namespace {
 
@@ -51,21 +52,24 @@ TEST(OnScreenText, StatusLineIsWhiteWhereTheLayoutPutsIt) {
     EXPECT_GT(f.count(w / 3, h - 70, 250, 20, is_white), 50);      // the wind line
 }
 
-// The wind line in the pilot's own terms: ft/s, and the direction as the file and the menu give
-// it (0 from the sea), of the wind that is flown.
-TEST(OnScreenText, WindLineGivesTheSpeedInFeetPerSecondAndThePilotsDirection) {
-    // Columns: site, the direction given, the line.
+// The wind line in the pilot's own terms: the pilot's units (ft/s, or m/s with METRIC), and the
+// direction as the file and the menu give it (0 from the sea), of the wind that is flown.
+TEST(OnScreenText, WindLineGivesTheSpeedInThePilotsUnitsAndThePilotsDirection) {
+    // Columns: site, units, the direction given, the line.
     const struct {
-        int location;
+        int location, units;
         float given;
         const char* line;
-    } cases[] = {{CAPE_COD, 0.0f, "Wind=30.0 ft/s 0.0 deg"},
-                 {CAPE_COD, 10.0f, "Wind=30.0 ft/s 10.0 deg"},
-                 {CAPE_COD, -45.0f, "Wind=30.0 ft/s -45.0 deg"},
-                 {CAPE_COD, 120.0f, "Wind=30.0 ft/s 180.0 deg"},  // flown as dynamic soaring: from the land
-                 {DAVIS, 150.0f, "Wind=30.0 ft/s 150.0 deg"}};
+    } cases[] = {{CAPE_COD, UNITS_IMPERIAL, 0.0f, "Wind=30.0 ft/s 0.0 deg"},
+                 {CAPE_COD, UNITS_IMPERIAL, 10.0f, "Wind=30.0 ft/s 10.0 deg"},
+                 {CAPE_COD, UNITS_IMPERIAL, -45.0f, "Wind=30.0 ft/s -45.0 deg"},
+                 {CAPE_COD, UNITS_IMPERIAL, 120.0f, "Wind=30.0 ft/s 180.0 deg"},  // dynamic soaring: from the land
+                 {DAVIS, UNITS_IMPERIAL, 150.0f, "Wind=30.0 ft/s 150.0 deg"},
+                 {CAPE_COD, UNITS_METRIC, 0.0f, "Wind=9.1 m/s 0.0 deg"},  // 30 ft/s is 9.144 m/s
+                 {DAVIS, UNITS_METRIC, 150.0f, "Wind=9.1 m/s 150.0 deg"}};
     for (const auto& c : cases) {
         settings_for_text(0);
+        sim_settings.units = c.units;
         sim_settings.location = c.location;
         capture_stdout([&] { set_wind_direction_given(c.given); });
         char text[256];

@@ -138,6 +138,13 @@ const SettingsCase cases[] = {
          EXPECT_EQ(s.wind_velocity, 20.0f);
          EXPECT_EQ(s.wind_direction, 280.0f);
      }},
+    {"MetricPromptsAskTheWindInMetresPerSecond",
+     "units METRIC\ninteractive_mode TRUE\nlocation DAVIS\nwind_velocity 20\nwind_direction 0\n", "9.144 0\n",
+     "Which wind velocity today (6-15 m/s) ?Which direction, 0 is perpendicular from the sea (degres) ?",
+     [](const SimSettings& s) {
+         EXPECT_NEAR(s.wind_velocity, 30.0f, 1e-4) << "kept in ft/s";
+         EXPECT_EQ(s.units, 1);
+     }},
     {"PromptsOnlyAfterInteractiveMode", "wind_velocity 20\ninteractive_mode TRUE\n", "35\n", "",
      [](const SimSettings& s) { EXPECT_EQ(s.wind_velocity, 20.0f); }},
 };

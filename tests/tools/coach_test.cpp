@@ -157,7 +157,7 @@ TEST(Coach, ACrashEndsTheRunWithItsCallAndNoScore) {
     const std::string out = sim("--seconds 45 --controls dive.csv --trace trace.csv --sound-wav calls.wav");
     const auto at = out.find("Crashed at ");
     ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
-    EXPECT_NE(out.find(" ft/s: press R to fly again\n", at), std::string::npos);
+    EXPECT_NE(out.find(" km/h: press R to fly again\n", at), std::string::npos) << "in the shipped metric units";
     EXPECT_EQ(dir.read("f3f_score.txt"), "") << "a crashed run has no score";
     // The frame of the crash: from there on the glider stands still.
     std::ifstream trace("trace.csv");

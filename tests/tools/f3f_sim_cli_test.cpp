@@ -306,10 +306,12 @@ TEST(FlightTool, FlightTestReportsTheShippedRacerMeetingEveryCriterion) {
     // 1 speed follows the stick, 2 it settles, 3 speed range, 4 best glide, 5 no spin,
     // 6 full aileron at trim, 7 fast roll, 8 stall and recovery.
     for (int n = 1; n <= 8; ++n) EXPECT_TRUE(ok(criterion(out, n))) << criterion(out, n);
-    // The F3F pull is measured and judged (criterion 9) from a dive at 100 ft/s.
+    // The F3F pull is measured and judged (criterion 9) from a dive at 100 ft/s, shown in the
+    // shipped settings' metric units.
     double load = 0.0;
-    EXPECT_EQ(std::sscanf(criterion(out, 9).c_str(), "9 the F3F pull: %lf g within 0.4 s of full up from 100 ft/s", &load), 1)
+    EXPECT_EQ(std::sscanf(criterion(out, 9).c_str(), "9 the F3F pull: %lf g within 0.4 s of full up from", &load), 1)
         << criterion(out, 9);
+    EXPECT_NE(criterion(out, 9).find(" from 110 km/h (at least 12)"), std::string::npos) << criterion(out, 9);
     EXPECT_GT(load, 1.5) << "the pull pulls";
 }
 
@@ -324,7 +326,7 @@ TEST(FlightTool, TrainerIsSlowGentleAndForgiving) {
     double low, high, least, after, above;
     ASSERT_EQ(std::sscanf(criterion(out, 6).c_str(),
                           "6 full aileron at trim: peak %lf ... %lf deg/s (120 ... 400), least airspeed %lf %% (at least 75),"
-                          " %lf ft/s 4 ... 6 s after release (above %lf)",
+                          " %lf km/h 4 ... 6 s after release (above %lf)",
                           &low, &high, &least, &after, &above),
               5)
         << criterion(out, 6);
@@ -332,10 +334,10 @@ TEST(FlightTool, TrainerIsSlowGentleAndForgiving) {
     EXPECT_LE(high, 250.0);
     EXPECT_GE(least, 75.0);
     EXPECT_GT(after, above);
-    // It trims slowly: the hands-off airspeed of the polar.
+    // It trims slowly: the hands-off airspeed of the polar, 30 ... 35 ft/s (shown in km/h).
     const auto at = out.find("\n     +0.00 ");
     ASSERT_NE(at, std::string::npos);
-    const double trim = std::atof(out.c_str() + at + 12);
+    const double trim = std::atof(out.c_str() + at + 12) / 1.09728;
     EXPECT_GE(trim, 30.0);
     EXPECT_LE(trim, 35.0);
 }
@@ -406,6 +408,38 @@ TEST(FlightTool, MissingSettingsFileEndsWithStatusOne) {
     EXPECT_EQ(dir.read("out.txt") + dir.read("err.txt"),
               "There is no f3f.cfg in the working folder, in " + dir.path() +
                   "/home/.config/f3f or in the installed data.\nUnable to open Aerolark-f3f configuration file f3f.cfg\n");
+}
+
+}  // namespace
+
+namespace {
+
+// `units`: an absent key keeps feet; METRIC shows metres, km/h (speeds) and m/s (wind); the files
+// stay in feet whatever is shown (the score and the settings are not touched).
+TEST(FlightTool, UnitsChangeWhatIsShownAndNothingElse) {
+    const struct {
+        const char* line;  // the units line of f3f.cfg, or none
+        const char* autopilot, *crash;
+    } cases[] = {{"", "ft/s, lowest height ", " ft/s: press R to fly again"},
+                 {"units IMPERIAL\n", "ft/s, lowest height ", " ft/s: press R to fly again"},
+                 {"units METRIC\n", "km/h, lowest height ", " km/h: press R to fly again"},
+                 {"units METRIC\nunits IMPERIAL\n", "ft/s, lowest height ", " ft/s: press R to fly again"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        copy_shipped_files(dir);
+        std::string settings = dir.read("f3f.cfg");
+        settings.erase(settings.find("units METRIC"), settings.find('\n', settings.find("units METRIC")) + 1 -
+                                                          settings.find("units METRIC"));
+        dir.write("f3f.cfg", settings + c.line);
+        ASSERT_EQ(run("--autopilot"), 0) << c.line << dir.read("err.txt");
+        const std::string out = dir.read("out.txt");
+        EXPECT_NE(out.find(c.autopilot), std::string::npos) << c.line << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+        EXPECT_EQ(out.find(std::string(c.autopilot) == "km/h, lowest height " ? " ft" : " km/h"), std::string::npos) << c.line;
+        dir.write("dive.csv", "0,0,0,0,0\n1,0.5,0,0,0\n");
+        ASSERT_EQ(run("--seconds 20 --controls dive.csv"), 0) << c.line;
+        EXPECT_NE(dir.read("out.txt").find(c.crash), std::string::npos) << c.line << dir.read("out.txt");
+        EXPECT_EQ(dir.read("f3f.cfg"), settings + c.line) << "the settings stay as they were";
+    }
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ TEST(Crash, TheGroundMetTooHardEndsTheFlightWhereItHit) {
         if (!c.crash) continue;
         EXPECT_NEAR(crash_speed, c.speed, 2.0) << c.name;
         char line[96];
-        std::snprintf(line, sizeof line, "Crashed at %.0f ft/s: press R to fly again\n", crash_speed);
+        // The shipped settings show metric units: the impact speed in km/h.
+        std::snprintf(line, sizeof line, "Crashed at %.0f km/h: press R to fly again\n", crash_speed * 0.3048 * 3.6);
         EXPECT_NE(said.find(line), std::string::npos) << c.name << ": " << said;
         line[std::strlen(line) - 1] = '\0';
         EXPECT_STREQ(f3f_status_text, line) << c.name << ": the screen says it";

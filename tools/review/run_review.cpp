@@ -11,6 +11,7 @@
 #include "f3f/f3f_run.h"
 #include "recording/recording.h"
 #include "settings/settings.h"
+#include "settings/units.h"
 #include "util/file_write.h"
 
 namespace {
@@ -224,9 +225,9 @@ bool draw_review(const RecordFile& run, const RecordFile* best, const ReviewOpti
     }
     cairo_set_source_rgb(c, 0, 0, 0);
     char label[64];
-    std::snprintf(label, sizeof label, "%.0f ft/s", top_speed);
+    std::snprintf(label, sizeof label, "%.0f %s", shown_speed(top_speed), speed_unit());
     text(c, scale_x - 6, l.top_top - 4, label, 11.0);
-    std::snprintf(label, sizeof label, "%.0f", least_speed);
+    std::snprintf(label, sizeof label, "%.0f", shown_speed(least_speed));
     text(c, scale_x, l.top_top + l.top_height + 14, label, 11.0);
 
     // Height and speed against the time, the crossings marked.
@@ -261,8 +262,10 @@ bool draw_review(const RecordFile& run, const RecordFile* best, const ReviewOpti
         }
         cairo_stroke(c);
         cairo_set_source_rgb(c, 0, 0, 0);
-        if (plot == 0) std::snprintf(label, sizeof label, "height %.0f ... %.0f ft", lowest, highest);
-        else std::snprintf(label, sizeof label, "ground speed 0 ... %.0f ft/s", top_speed);
+        if (plot == 0)
+            std::snprintf(label, sizeof label, "height %.0f ... %.0f %s", shown_length(lowest), shown_length(highest), length_unit());
+        else
+            std::snprintf(label, sizeof label, "ground speed 0 ... %.0f %s", shown_speed(top_speed), speed_unit());
         text(c, l.plots_left + 4, top + 13, label, 11.0);
     }
 

@@ -1,0 +1,17 @@
+#include "settings/units.h"
+
+#include "settings/settings.h"
+
+namespace {
+const double metres_per_foot = 0.3048;
+const double km_per_h_per_ft_per_s = 1.09728;
+bool metric() { return sim_settings.units == UNITS_METRIC; }
+}  // namespace
+
+double shown_length(double ft) { return metric() ? ft * metres_per_foot : ft; }
+const char* length_unit() { return metric() ? "m" : "ft"; }
+double shown_speed(double ft_per_s) { return metric() ? ft_per_s * km_per_h_per_ft_per_s : ft_per_s; }
+const char* speed_unit() { return metric() ? "km/h" : "ft/s"; }
+double shown_wind(double ft_per_s) { return metric() ? ft_per_s * metres_per_foot : ft_per_s; }
+double wind_from_shown(double shown) { return metric() ? shown / metres_per_foot : shown; }
+const char* wind_unit() { return metric() ? "m/s" : "ft/s"; }
