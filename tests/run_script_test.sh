@@ -27,12 +27,12 @@ sleep 1
 wind=$(menu_place wind_speed out.txt); save=$(menu_place save out.txt)
 [ -n "$wind" ] && [ -n "$save" ] || { fail "the menu did not say where its items are"; tail -5 out.txt; }
 menu_click "$window" $wind
-xdotool type --delay 100 "42"
+xdotool type --delay 100 "12.8"   # m/s: the shipped settings show metric units
 xdotool key Return
 sleep 0.3
 menu_click "$window" $save
 grep -q "^Menu: Saved to f3f.cfg.$" out.txt || fail "Save did not say it saved"
-grep -q "^wind_velocity 42 " "$settings" || fail "the wind was not saved in $settings"
+grep -q "^wind_velocity 41.9948 " "$settings" || fail "the wind was not saved (in ft/s) in $settings"
 xdotool key --window "$window" Escape
 sleep 0.3
 xdotool key --window "$window" Escape
@@ -41,7 +41,7 @@ wait $pid
 
 # A second ./run.sh: the build runs again and the saved wind is still the pilot's.
 F3F_EXIT_AFTER_FIRST_FRAME=1 "$top/run.sh" > again.txt 2>&1 || fail "the second ./run.sh failed: $(tail -5 again.txt)"
-grep -q "^wind_velocity 42 " "$settings" || fail "the second ./run.sh lost the saved wind"
+grep -q "^wind_velocity 41.9948 " "$settings" || fail "the second ./run.sh lost the saved wind"
 grep -q "^First start" again.txt && fail "the second start was taken for a first one"
 grep -q "^Settings in $HOME/.config/f3f, runs in $HOME/.local/share/f3f, data from $top/build/run.$" again.txt ||
     fail "the second start did not say where its files are: $(head -3 again.txt)"
