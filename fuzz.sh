@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzz every reader of outside input with libFuzzer for a given time.
-# Usage: ./fuzz.sh [seconds per target, default 60] [target ...]   (targets: settings aircraft sgi raw)
+# Usage: ./fuzz.sh [seconds per target, default 60] [target ...]   (targets: settings aircraft sgi raw site)
 # New crashes land in fuzz/crashes/<target>/; copy them into fuzz/seeds/<target>/ once fixed, so
 # that the test run keeps them as regression cases.
 set -euo pipefail
@@ -9,7 +9,7 @@ source "$top/scripts/common.sh"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings aircraft sgi raw)
+[ ${#targets[@]} -gt 0 ] || targets=(settings aircraft sgi raw site)
 
 need_packages clang libclang-rt-14-dev cmake make
 cmake -S "$top" -B "$top/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

@@ -1,0 +1,41 @@
+// A slope site as data: a `*.site` file names the site, the slope's cross-section across the wind
+// (extruded along the slope), the surface of each stretch, the pilot's place, the bases, the
+// safety line and what stands at the ends. The simulation reads it; the drawing reads the record.
+//
+// Across is the field's y: positive in front of the slope (toward the wind, the sea or the valley
+// floor), negative behind it (the plateau). Along is the field's x, the course's direction.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum SiteSurface { SURFACE_WATER, SURFACE_BEACH, SURFACE_SAND, SURFACE_GRASS, SURFACE_SCRUB, SURFACE_ROCK, site_surface_count };
+
+// The file's word for a surface ("water", "beach", ...).
+const char* site_surface_word(int surface);
+
+struct SitePoint {
+    double across, height;  // ft
+    int surface;            // SiteSurface of the stretch from this point to the next
+};
+
+struct SiteFile {
+    std::string name;                // one word: letters, digits and '_'
+    double length = 0.0;             // ft of slope along the course
+    double reach = 0.0;              // ft the far ground reaches from the course's centre
+    std::vector<SitePoint> profile;  // from far in front to far behind: across strictly falling
+    double corner_radius = 0.0;      // ft: the flow's rounding of convex corners (0: none)
+    double pilot_across = 0.0, pilot_along = 0.0;
+    double base_distance = 0.0;      // ft between the bases, centred on along 0
+    double markers_across = 0.0;     // where the base markers stand
+    double safety_line = 0.0;        // across: the line the glider must not cross toward the land
+    std::string backdrop_front, backdrop_back;  // pictures at the ends, or empty
+};
+
+// Reads a site file; false with a message naming the file, the line and what is wrong (the site
+// is then refused whole). Every key but the backdrops must be there.
+bool read_site_file(const std::string& path, SiteFile& out, std::string* error);
+
+// The ground's height under an across position: the profile's straight stretches, level beyond
+// its ends.
+double site_ground_height(const SiteFile& site, double across);

@@ -1,0 +1,53 @@
+// The wind's flow over a site's own cross-section: two-dimensional inviscid (potential) flow,
+// computed once at load by a panel method and kept on a grid over the course.
+//
+// Why panels: the cross-section is any polyline (a grass ridge, a sea cliff, a dune), which a
+// conformal map handles only through a Schwarz-Christoffel solve of its own; constant-strength
+// source panels on the surface, with no flow through each panel's middle, give the flow of any
+// such shape from one linear solve and are exact to the panel size on smooth shapes.
+//
+// Potential flow grows without bound at a sharp convex corner (a cliff's edge), where real air
+// separates. The surface the flow sees has each convex corner rounded to the site's
+// `corner_radius` (a fillet tangent to both stretches, smaller where a stretch is short), so the
+// speed-up over the edge stays finite and of the size the rounding gives; the ground the glider
+// meets keeps its sharp corners.
+//
+// The flow is kept per unit of wind blowing from the front of the slope to its back (toward
+// falling across): `across` and `up` components at grid points over the course, the grid's
+// heights measured above the site's ground so that the layer near the surface is resolved
+// everywhere. Reading it is interpolation only: no allocation, no search beyond a bisection.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "environment/site_file.h"
+
+struct SlopeFlow {
+    std::vector<double> across;  // grid columns, rising
+    std::vector<double> above;   // grid rows: heights above the ground, rising from near 0
+    std::vector<float> u, w;     // per unit wind: across and up components, row-major by column
+    int panel_count = 0;
+};
+
+// Solves the flow over `site` and fills the grid; false with the reason when the cross-section
+// cannot be solved (a singular system).
+bool compute_slope_flow(const SiteFile& site, SlopeFlow& flow, std::string* why);
+
+// The flow at (across, height) per unit wind from the front: its across and up components. Beyond
+// the grid across or above it, the undisturbed wind (-1, 0); below its lowest row, that row.
+void slope_flow_at(const SlopeFlow& flow, const SiteFile& site, double across, double height, double* u, double* w);
+
+// The wind of the day carried over the site: its component across the slope (toward rising
+// across, ft/s) follows the flow (speeding up over the edge and rising with it; a wind from behind
+// runs the same flow backwards), its component along the slope is unchanged. Out: along, across,
+// up (ft/s).
+void site_flow_wind(const SlopeFlow& flow, const SiteFile& site, double across, double height, double wind_along,
+                    double wind_across, double out[3]);
+
+// The flow computed directly from the panels (no grid), for checks of the grid and of the solver.
+struct SlopePanels {
+    std::vector<double> x0, z0, x1, z1, sigma;
+};
+bool solve_slope_panels(const SiteFile& site, SlopePanels& panels, std::string* why);
+void slope_panels_velocity(const SlopePanels& panels, double across, double height, double* u, double* w);

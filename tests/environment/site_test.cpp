@@ -1,0 +1,196 @@
+// Sites as data: the site file's reader (a good file, and every kind of bad one refused with its
+// file, line and fault) and the wind's potential flow over the cross-section, checked against the
+// exact flow over a half-cylinder ridge and against its own panels.
+#include <cmath>
+#include <complex>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/test_support.h"
+#include "environment/site_file.h"
+#include "environment/slope_flow.h"
+
+namespace {
+
+const char* const ridge_text =
+    "A grass ridge: lines that are not keys are remarks.\n"
+    "name RIDGE          the site's name\n"
+    "length 4000         ft along the slope\n"
+    "reach 12000         ft of far ground\n"
+    "corner_radius 20    ft\n"
+    "profile             from the valley floor in front to the plateau behind\n"
+    "point 3000 0 grass  the valley floor\n"
+    "point 340 0 grass\n"
+    "point 0 200 scrub   the edge\n"
+    "point -3000 210 grass\n"
+    "end_profile\n"
+    "pilot -8 0          behind the edge\n"
+    "bases 328\n"
+    "markers -15\n"
+    "safety_line 0\n"
+    "backdrop_front valley.rgba\n";
+
+TEST(SiteFile, AGoodFileIsReadWhole) {
+    TempDir dir;
+    dir.write("ridge.site", ridge_text);
+    SiteFile s;
+    std::string error;
+    ASSERT_TRUE(read_site_file("ridge.site", s, &error)) << error;
+    EXPECT_EQ(s.name, "RIDGE");
+    EXPECT_EQ(s.length, 4000.0);
+    EXPECT_EQ(s.reach, 12000.0);
+    EXPECT_EQ(s.corner_radius, 20.0);
+    ASSERT_EQ(s.profile.size(), 4u);
+    EXPECT_EQ(s.profile[2].across, 0.0);
+    EXPECT_EQ(s.profile[2].height, 200.0);
+    EXPECT_EQ(s.profile[2].surface, SURFACE_SCRUB);
+    EXPECT_EQ(s.pilot_across, -8.0);
+    EXPECT_EQ(s.base_distance, 328.0);
+    EXPECT_EQ(s.markers_across, -15.0);
+    EXPECT_EQ(s.backdrop_front, "valley.rgba");
+    EXPECT_EQ(s.backdrop_back, "");
+    // The ground: the straight stretches, level beyond the ends.
+    EXPECT_DOUBLE_EQ(site_ground_height(s, 170.0), 100.0);
+    EXPECT_DOUBLE_EQ(site_ground_height(s, 5000.0), 0.0);
+    EXPECT_DOUBLE_EQ(site_ground_height(s, -1500.0), 205.0);
+    EXPECT_DOUBLE_EQ(site_ground_height(s, -9000.0), 210.0);
+}
+
+// Each fault: the line changed (or cut) and the message, which names the file and the line.
+TEST(SiteFile, BadFilesAreRefusedWithTheirLineAndFault) {
+    const struct {
+        const char *from, *to, *said;
+    } cases[] = {
+        {"name RIDGE ", "name RIDGE/2 ", "bad.site line 2: the name is one word of letters, digits and _ (it is RIDGE/2)"},
+        {"length 4000 ", "length forty ", "bad.site line 3: length is not a number (it is forty)"},
+        {"length 4000         ft along the slope\n", "length\n", "bad.site line 3: length is missing"},
+        {"length 4000 ", "length 1e9 ", "bad.site line 3: length must be from 100 to 50000 (it is 1e+09)"},
+        {"corner_radius 20 ", "corner_radius nan ", "bad.site line 5: corner_radius is not a finite number"},
+        {"point 340 0 grass", "point 340 0 lava", "bad.site line 8: the surface lava is not water, beach, sand, grass, scrub or rock"},
+        {"point 340 0 grass", "point 3400 0 grass",
+         "bad.site line 8: the points go from far in front to far behind: each is less far across than the one before"},
+        {"point 340 0 grass", "point 340 grass", "bad.site line 8: the point's height is not a number (it is grass)"},
+        {"point 340 0 grass", "point 340 9000 grass", "bad.site line 8: the point's height must be from -1000 to 5000 ft"},
+        {"point 340 0 grass", "pont 340 0 grass",
+         "bad.site line 8: a profile line is point ACROSS HEIGHT SURFACE, or end_profile (it is pont)"},
+        {"end_profile\n", "", "bad.site line 11: a profile line is point ACROSS HEIGHT SURFACE, or end_profile (it is pilot)"},
+        {"bases 328\n", "", "bad.site: there is no bases line"},
+        {"name RIDGE          the site's name\n", "", "bad.site: the site has no name"},
+        {"pilot -8 0 ", "pilot 8 0 ", "bad.site: the pilot stands in front of the safety line"},
+        {"markers -15\n", "markers -9999\n", "bad.site: the base markers stand outside the profile"},
+        {"length 4000 ", "length 300 ", "bad.site: the bases are farther apart than the slope is long"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string text = ridge_text;
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, std::string(c.from).size(), c.to);
+        dir.write("bad.site", text);
+        SiteFile s;
+        s.name = "UNTOUCHED";
+        std::string error;
+        EXPECT_FALSE(read_site_file("bad.site", s, &error)) << c.to;
+        EXPECT_EQ(error, c.said) << c.from << " -> " << c.to;
+        EXPECT_EQ(s.name, "UNTOUCHED") << "a refused site leaves nothing half-read";
+    }
+    SiteFile s;
+    std::string error;
+    EXPECT_FALSE(read_site_file("missing.site", s, &error));
+    EXPECT_NE(error.find("missing.site"), std::string::npos) << error;
+}
+
+// A half-cylinder ridge of radius a on a plain: the flow is known in closed form from the complex
+// potential U (z + a^2 / z), speed 2U over the top. The grid the program reads gives the exact
+// horizontal and vertical wind within 3 % of U from 0.1 a to 2 a above the surface.
+TEST(SlopeFlow, TheFlowOverAHalfCylinderIsTheExactOne) {
+    const double a = 100.0;
+    SiteFile s;
+    s.name = "HALF_CYLINDER";
+    s.profile.push_back({3000.0, 0.0, SURFACE_GRASS});
+    for (int deg = 0; deg <= 180; deg += 2)
+        s.profile.push_back({a * std::cos(deg * M_PI / 180.0), a * std::sin(deg * M_PI / 180.0), SURFACE_GRASS});
+    s.profile.push_back({-3000.0, 0.0, SURFACE_GRASS});
+    SlopeFlow flow;
+    std::string why;
+    ASSERT_TRUE(compute_slope_flow(s, flow, &why)) << why;
+    // Points 0.1 a to 2 a off the surface: along the ridge's radius over it, straight up over the plain.
+    std::vector<std::pair<double, double>> points;
+    for (double d : {0.1 * a, 0.25 * a, 0.5 * a, a, 1.5 * a, 2.0 * a}) {
+        for (int deg = 5; deg <= 175; deg += 10)
+            points.push_back({(a + d) * std::cos(deg * M_PI / 180.0), (a + d) * std::sin(deg * M_PI / 180.0)});
+        for (double x : {-2.5 * a, -1.6 * a, -1.2 * a, 1.2 * a, 1.6 * a, 2.5 * a}) points.push_back({x, d});
+    }
+    double worst = 0.0;
+    for (const auto& point : points) {
+        {
+            const double x = point.first, z = point.second, d = z - site_ground_height(s, x);
+            double u, w;
+            slope_flow_at(flow, s, x, z, &u, &w);
+            // The wind blows from the front toward falling across: U = -1.
+            const std::complex<double> p(x, z), conj_velocity = -1.0 * (1.0 - a * a / (p * p));
+            const double exact_u = conj_velocity.real(), exact_w = -conj_velocity.imag();
+            worst = std::max(worst, std::max(std::fabs(u - exact_u), std::fabs(w - exact_w)));
+            EXPECT_NEAR(u, exact_u, 0.03) << "across " << x << ", " << d << " above";
+            EXPECT_NEAR(w, exact_w, 0.03) << "across " << x << ", " << d << " above";
+        }
+    }
+    double u, w;
+    slope_flow_at(flow, s, 0.0, a + 0.1 * a, &u, &w);
+    EXPECT_NEAR(u, -(1.0 + 1.0 / 1.21), 0.03) << "1.83 U just over the top";
+    std::printf("half-cylinder: %d panels, %zu x %zu grid, worst error %.4f U\n", flow.panel_count, flow.across.size(),
+                flow.above.size(), worst);
+}
+
+// A sharp-edged ridge: the corners rounded to the site's radius keep the speed-up over the edge
+// finite, and the grid holds the panels' own flow near the edge within 2 % of the wind. Far
+// away the wind is the day's; the day's wind is carried across and unchanged along.
+TEST(SlopeFlow, TheGridHoldsTheFlowNearTheEdgeAndTheWindFollowsIt) {
+    TempDir dir;
+    dir.write("ridge.site", ridge_text);
+    SiteFile s;
+    std::string why;
+    ASSERT_TRUE(read_site_file("ridge.site", s, &why)) << why;
+    SlopePanels panels;
+    ASSERT_TRUE(solve_slope_panels(s, panels, &why)) << why;
+    SlopeFlow flow;
+    ASSERT_TRUE(compute_slope_flow(s, flow, &why)) << why;
+    double worst = 0.0, top_speed = 0.0;
+    for (double x = -150.0; x <= 450.0; x += 7.3) {
+        for (double d = 1.3; d < 300.0; d *= 1.37) {
+            const double z = site_ground_height(s, x) + d;
+            double u, w, pu, pw;
+            slope_flow_at(flow, s, x, z, &u, &w);
+            slope_panels_velocity(panels, x, z, &pu, &pw);
+            worst = std::max(worst, std::max(std::fabs(u - pu), std::fabs(w - pw)));
+            top_speed = std::max(top_speed, std::hypot(u, w));
+        }
+    }
+    EXPECT_LT(worst, 0.02) << "interpolation error near the edge, per unit wind";
+    EXPECT_GT(top_speed, 1.1) << "the air speeds up over the edge";
+    EXPECT_LT(top_speed, 3.0) << "and stays finite at the rounded corner";
+    // In front of the face the air rises; far in front and far above it is the day's wind.
+    double u, w;
+    slope_flow_at(flow, s, 170.0, 130.0, &u, &w);
+    EXPECT_GT(w, 0.2) << "rising in front of the face";
+    slope_flow_at(flow, s, 2500.0, 10.0, &u, &w);
+    EXPECT_NEAR(u, -1.0, 0.03);
+    EXPECT_NEAR(w, 0.0, 0.03);
+    slope_flow_at(flow, s, 0.0, 5000.0, &u, &w);
+    EXPECT_EQ(u, -1.0);
+    EXPECT_EQ(w, 0.0);
+    // The day's wind: 30 ft/s from the front with 5 ft/s along the slope.
+    double wind[3];
+    site_flow_wind(flow, s, 170.0, 130.0, 5.0, -30.0, wind);
+    slope_flow_at(flow, s, 170.0, 130.0, &u, &w);
+    EXPECT_EQ(wind[0], 5.0);
+    EXPECT_NEAR(wind[1], 30.0 * u, 1e-9);
+    EXPECT_NEAR(wind[2], 30.0 * w, 1e-9);
+    EXPECT_GT(wind[2], 6.0) << "lift in front of the face";
+    std::printf("ridge: %d panels, %zu x %zu grid, worst grid error %.4f, top speed %.2f of the wind\n", flow.panel_count,
+                flow.across.size(), flow.above.size(), worst, top_speed);
+}
+
+}  // namespace
