@@ -40,6 +40,7 @@
 #include "input/controls.h"
 #include "recording/flight_log.h"
 #include "recording/recording.h"
+#include "environment/flying_site.h"
 #include "settings/settings.h"
 #include "settings/units.h"
 #include "util/fatal.h"
@@ -196,7 +197,8 @@ struct AutopilotRuns {
         if (run_started) {
             top_speed = std::max(top_speed, g.airspeed);
             lowest = std::min(lowest, g.field_position_v[2]);
-            if (!run_finished && std::fabs(g.field_position_v[0]) > 164.0) beyond_s += now_s - last_s;
+            const double base = site_file_flown() ? 0.5 * flying_site.base_distance : 164.0;
+            if (!run_finished && std::fabs(g.field_position_v[0]) > base) beyond_s += now_s - last_s;
         }
         last_s = now_s;
         if (flight_crashed) {

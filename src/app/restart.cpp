@@ -5,6 +5,7 @@
 #include "aircraft/aircraft_file.h"
 #include "app/idle_loop.h"
 #include "coach/best_run.h"
+#include "environment/flying_site.h"
 #include "environment/thermals.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
@@ -55,7 +56,7 @@ std::string restart_with_settings(const StartSettings& before, const std::string
     load_best_run();
     char line[200];
     std::snprintf(line, sizeof line, "Menu: the flight starts again (%s, wind %.1f %s from %.0f degrees, %s).",
-                  sim_settings.location == DAVIS ? "DAVIS" : sim_settings.location == ZAREROZI ? "ZAREROZI" : "CAPE_COD",
+                  location_name().c_str(),
                   shown_wind(sim_settings.wind_velocity), wind_unit(), double(sim_settings.wind_direction_given),
                   aircraft_file_name.c_str());
     return said + line;

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "aircraft/aircraft_file.h"
 #include "app/idle_loop.h"
 #include "app/keys.h"
 #include "coach/coach.h"
+#include "environment/flying_site.h"
 #include "environment/thermals.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
@@ -20,6 +22,7 @@
 #include "platform/random_source.h"
 #include "recording/flight_log.h"
 #include "recording/recording.h"
+#include "environment/flying_site.h"
 #include "settings/settings.h"
 #include "util/fatal.h"
 
@@ -33,6 +36,7 @@ void reset_program_state() {
     reset_controls();
     reset_idle_loop();
     reset_thermals();
+    reset_flying_site();
     reset_random_source();
     reset_f3f_state();
     reset_recording();
@@ -54,6 +58,7 @@ void read_startup_files(int argc, char** argv) {
     if (!(dt >= 1e-5f && dt <= 0.05f)) {
         fatal_error("f3f.cfg: dt must be a flight-model step from 0.00001 to 0.05 seconds (it is %g).\n", dt);
     }
+    load_flying_site();
     read_usb_calibration();
     if (sim_settings.interactive_mode == 1) ask_start_side();
     load_airplane_file(argc, argv);
@@ -67,6 +72,14 @@ const char* choose_window_title() {
     case ZAREROZI:
         return "Aerolark: Kestrelmoor RC Flight Simulator, Zarerozi Flying Field, Zarerozi, "
                "Vururovovizud";
+    case SITE_FILE:
+        if (site_file_flown()) {
+            static std::string title;
+            title = "Aerolark-f3f v" F3F_VERSION ": F3F Simulator, " + flying_site.name;
+            return title.c_str();
+        }
+        sim_settings.location = CAPE_COD;
+        return "Aerolark-f3f v" F3F_VERSION ": F3F Simulator";
     default:
         sim_settings.location = CAPE_COD;
         return "Aerolark-f3f v" F3F_VERSION ": F3F Simulator";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "environment/flying_site.h"
 #include "f3f/f3f_run.h"
 #include "platform/file_places.h"
 #include "recording/record_file.h"
@@ -18,14 +19,6 @@ BestRun best_run;
 bool best_file_unreadable = false;
 
 namespace {
-
-const char* site_name(int location) {
-    switch (location) {
-    case DAVIS: return "DAVIS";
-    case ZAREROZI: return "ZAREROZI";
-    default: return "CAPE_COD";
-    }
-}
 
 int rounded_speed() { return static_cast<int>(std::lround(sim_settings.wind_velocity / 5.0)) * 5; }
 int stored_direction() { return static_cast<int>(std::lround(sim_settings.wind_direction)); }
@@ -48,9 +41,9 @@ std::string best_file_name() {
     char name[96];
     const int direction = stored_direction();
     if (direction == 270)
-        std::snprintf(name, sizeof name, "best_%s_%d.rec", site_name(sim_settings.location), rounded_speed());
+        std::snprintf(name, sizeof name, "best_%s_%d.rec", location_name().c_str(), rounded_speed());
     else
-        std::snprintf(name, sizeof name, "best_%s_%d_dir%d.rec", site_name(sim_settings.location), rounded_speed(),
+        std::snprintf(name, sizeof name, "best_%s_%d_dir%d.rec", location_name().c_str(), rounded_speed(),
                       direction);
     return name;
 }
@@ -100,7 +93,7 @@ void load_best_run() {
         say_damaged(name, "its first line is not a best-run header");
         return;
     }
-    if (site != site_name(sim_settings.location) || speed != rounded_speed() || direction != stored_direction()) {
+    if (site != location_name() || speed != rounded_speed() || direction != stored_direction()) {
         say_damaged(name, "it was flown at another site or in another wind");
         return;
     }
@@ -156,7 +149,7 @@ bool store_best_run() {
     }
     char line[256];
     std::snprintf(line, sizeof line, "%s site %s wind %d direction %d time_ms %d penalties %d crossings", header_start,
-                  site_name(sim_settings.location), rounded_speed(), stored_direction(), final_time_ms, penalty_count);
+                  location_name().c_str(), rounded_speed(), stored_direction(), final_time_ms, penalty_count);
     std::string text = line;
     for (int k = 0; k <= 10; ++k) text += " " + std::to_string(crossing_times[k]);
     text += "\n" + record_file_text(recording_buffer, record_count);

@@ -184,8 +184,9 @@ bool read_site_file(const std::string& path, SiteFile& out, std::string* error) 
     return true;
 }
 
-double site_ground_height(const SiteFile& site, double across) {
+double site_ground_height(const SiteFile& site, double across, double* slope) {
     const std::vector<SitePoint>& p = site.profile;
+    if (slope) *slope = 0.0;
     if (p.empty()) return 0.0;
     if (across >= p.front().across) return p.front().height;
     if (across <= p.back().across) return p.back().height;
@@ -197,5 +198,6 @@ double site_ground_height(const SiteFile& site, double across) {
         else high = mid;
     }
     const double f = (p[low].across - across) / (p[low].across - p[high].across);
+    if (slope) *slope = (p[high].height - p[low].height) / (p[high].across - p[low].across);
     return p[low].height + f * (p[high].height - p[low].height);
 }

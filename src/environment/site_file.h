@@ -37,5 +37,5 @@ struct SiteFile {
 bool read_site_file(const std::string& path, SiteFile& out, std::string* error);
 
 // The ground's height under an across position: the profile's straight stretches, level beyond
-// its ends.
-double site_ground_height(const SiteFile& site, double across);
+// its ends; with `slope`, its rise per ft of across there.
+double site_ground_height(const SiteFile& site, double across, double* slope = nullptr);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "environment/flying_site.h"
 #include "environment/thermals.h"
 #include "fdm/generic.h"
 #include "settings/settings.h"
@@ -85,9 +86,13 @@ void gather_window(WindowThermals& w) {
 }
 
 // The wind at one point whose window has been gathered.
-void wind_in_window(const WindowThermals& win, double x, double y, double z, float nw, float ew_day,
+void wind_in_window(const WindowThermals& win, double x, double y, double z_field, float nw, float ew_day,
                     double* north, double* east, double* down) {
     const SimSettings& s = sim_settings;
+    // The thermals and the ground's fade reckon heights above the ground: at a site file's slope
+    // that is the ground of its cross-section.
+    const bool site = site_file_flown();
+    const double z = site ? z_field - site_ground_height(flying_site, y) : z_field;
     const float v_day = s.wind_velocity;
     float ew = ew_day;
     float inflow_north = 0.0f, inflow_east = 0.0f;
@@ -145,6 +150,17 @@ void wind_in_window(const WindowThermals& win, double x, double y, double z, flo
             if (z < 86.0) ew = -ew;
             else ew = static_cast<float>(ew * (z - 93.0) / 7.0);
         }
+    }
+
+    // 8b. A site file's slope: the day's wind across the slope carried by the flow over its own
+    // cross-section (speeding up over the edge and rising with it), the wind along it unchanged.
+    if (site) {
+        double carried[3];
+        site_flow_wind(flying_site_flow, flying_site, y, z_field, nw, ew, carried);
+        *north = carried[0] + inflow_north;
+        *east = carried[1] + inflow_east;
+        *down = vertical - carried[2];
+        return;
     }
 
     // 9. Results.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "environment/flying_site.h"
 #include "fdm/flight_model.h"
 #include "fdm/generic.h"
 #include "platform/file_places.h"
@@ -24,7 +25,11 @@ char f3f_status_text[1024] = "STARTING";
 char f3f_clock_text[256] = "[Time: 0]";
 
 namespace {
-const double base_distance = 164.0;  // ft from the course centre
+const double part_base_distance = 164.0;  // ft from the course centre
+
+// The course of the site flown: a site file gives its own bases and safety line.
+double base_distance_now() { return site_file_flown() ? 0.5 * flying_site.base_distance : part_base_distance; }
+double safety_line_now() { return site_file_flown() ? flying_site.safety_line : 0.0; }
 const int start_window_ms = 30000;
 const int legs_per_run = 10;
 
@@ -160,8 +165,9 @@ void update_f3f() {
         return;
     }
     if (run_finished) return;  // crossings after the tenth leg count for nothing
+    const double base_distance = base_distance_now();
 
-    if (y >= 0.0) {
+    if (y >= safety_line_now()) {
         behind_safety_line = 0;
     } else if (behind_safety_line == 0) {
         behind_safety_line = 1;
@@ -186,6 +192,7 @@ void update_f3f() {
 
 void check_f3f_start() {
     const double x = generic_.field_position_v[0];
+    const double base_distance = base_distance_now();
     const bool left = sim_settings.start_side == 1;
     const bool outside = left ? x > base_distance : x < -base_distance;
     const bool inside = left ? x < base_distance : x > -base_distance;

@@ -4,6 +4,8 @@
 #include "aircraft/aircraft_file.h"
 #include "fdm/flight_model.h"
 #include "fdm/generic.h"
+#include "fdm/geodesy.h"
+#include "fdm/gear.h"
 #include "settings/settings.h"
 
 Generic generic_;
@@ -41,7 +43,13 @@ void reset_flight() {
     g.euler_angles_v[1] = 0.0;
     g.euler_angles_v[2] = heading;
 
-    if (cape_cod) {
+    if (site_ground) {
+        // A site file's slope: as at the sea cliff, 42 ft along and behind the safety line, the
+        // start height above its ground there.
+        g.geodetic_position_v[0] = 2.0e-6;
+        g.geodetic_position_v[1] = site_start_east / equatorial_radius;
+        g.geodetic_position_v[2] = aircraft_data.initial_altitude + site_ground(site_start_east, nullptr);
+    } else if (cape_cod) {
         g.geodetic_position_v[0] = 2.0e-6;
         g.geodetic_position_v[1] = -5.0e-7;
     } else {

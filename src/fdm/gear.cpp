@@ -4,6 +4,7 @@
 #include "fdm/gear.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 
 #include "aircraft/shape_blocks.h"
@@ -29,6 +30,10 @@ void cross(const double* a, const double* b, double* out) {
 }
 }  // namespace
 
+double (*site_ground)(double east, double* slope) = nullptr;
+double site_ground_highest = 0.0;
+double site_start_east = 0.0;
+
 double ground_height(double /*north*/, double east) {
     if (east < 0.0) return highest_ground;     // plateau at the top
     if (east <= 100.0) return highest_ground - east;  // slope
@@ -48,7 +53,21 @@ struct Contact {
 const double half_root_two = 0.7071067811865476;
 const double sea_edge_east = 150.0;  // ft: the 2 ft step from the beach down to the sea
 
+// A site file's ground: its cross-section's stretch under the point, the normal square to it.
+bool site_ground_contact(double east, double up, Contact& c) {
+    double slope;
+    const double h = site_ground(east, &slope);
+    if (!(up < h)) return false;
+    const double norm = std::sqrt(1.0 + slope * slope);
+    c.depth = (h - up) / norm;
+    c.n[0] = 0.0;
+    c.n[1] = -slope / norm;
+    c.n[2] = -1.0 / norm;
+    return true;
+}
+
 bool ground_contact(bool profiled, double east, double up, Contact& c) {
+    if (site_ground) return site_ground_contact(east, up, c);
     c.n[0] = 0.0;
     c.n[1] = 0.0;
     c.n[2] = -1.0;
@@ -92,6 +111,8 @@ void gear_model() {
     for (int j = 0; j < 3; ++j)
         omega_local[j] = t[0][j] * g.omega_body_v[0] + t[1][j] * g.omega_body_v[1] + t[2][j] * g.omega_body_v[2];
     const bool profiled = sim_settings.location == CAPE_COD;
+    const bool site = site_ground != nullptr;
+    const double site_highest = site_ground_highest;
     // The heading's cosine and sine from the direction-cosine matrix: its first row is
     // (cos θ cos ψ, cos θ sin ψ, −sin θ). Nose straight up or down the heading reads as north.
     const double horizontal = std::sqrt(t[0][0] * t[0][0] + t[0][1] * t[0][1]);
@@ -118,7 +139,7 @@ void gear_model() {
         double r_loc[3];
         r_loc[2] = m[0][2] * r[0] + m[1][2] * r[1] + m[2][2] * r[2];
         const double up = site_up - r_loc[2];
-        if (!(up < (profiled ? highest_ground : 0.0))) continue;  // above any ground there is
+        if (!(up < (site ? site_highest : profiled ? highest_ground : 0.0))) continue;  // above any ground there is
         for (int j = 0; j < 2; ++j) r_loc[j] = m[0][j] * r[0] + m[1][j] * r[1] + m[2][j] * r[2];
         const double east = site_east + r_loc[1];
 

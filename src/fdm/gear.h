@@ -11,3 +11,10 @@ extern double contact_speed;
 
 // Ground height (ft) of the sea-cliff profile at a point; north is ignored.
 double ground_height(double north, double east);
+
+// A site file's ground, when one is flown (set by the site's loader): its height under an east
+// (across) position and its rise per ft there; its highest point. None: the Part's sites.
+extern double (*site_ground)(double east, double* slope);
+extern double site_ground_highest;
+// Where a flight starts there (east, ft): behind its safety line as at the sea cliff.
+extern double site_start_east;

@@ -5,6 +5,7 @@
 
 #include "aircraft/aircraft_file.h"
 #include "f3f/f3f_run.h"
+#include "environment/flying_site.h"
 #include "fdm/generic.h"
 #include "input/controls.h"
 #include "settings/settings.h"
@@ -14,7 +15,7 @@ RacingPilotGains racing_pilot_gains;
 namespace {
 
 const double pi = 3.141592653589793;
-const double base_x = 164.0;  // ft: the bases at ±164 ft
+const double part_base_x = 164.0;  // ft: the bases at ±164 ft at the Part's sites
 const double g0 = 32.174;     // ft/s²
 
 struct PilotState {
@@ -42,7 +43,13 @@ void reset_racing_pilot() { state = PilotState{}; }
 void racing_pilot_fly(double dt_s) {
     const RacingPilotGains& k = racing_pilot_gains;
     const Generic& g = generic_;
-    const double x = g.field_position_v[0], y = g.field_position_v[1], z = g.field_position_v[2];
+    // The lane and its heights are reckoned from the sea cliff's edge (the safety line, 100 ft up):
+    // at a site file's slope, from its own safety line and the ground's height there.
+    const bool site = site_file_flown();
+    const double base_x = site ? 0.5 * flying_site.base_distance : part_base_x;
+    const double y_edge = site ? flying_site.safety_line : 0.0;
+    const double z_edge = site ? site_ground_height(flying_site, y_edge) - 100.0 : 0.0;
+    const double x = g.field_position_v[0], y = g.field_position_v[1] - y_edge, z = g.field_position_v[2] - z_edge;
     const double phi = g.euler_angles_v[0], theta = g.euler_angles_v[1], psi = g.euler_angles_v[2];
     const double p = g.omega_body_v[0], q = g.omega_body_v[1];
     const double v = g.airspeed;

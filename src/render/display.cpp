@@ -11,6 +11,7 @@
 #include "render/sites.h"
 #include "render/text.h"
 #include "platform/window_size.h"
+#include "environment/flying_site.h"
 #include "settings/settings.h"
 
 void (*show_frame)() = glutSwapBuffers;
@@ -40,6 +41,14 @@ void update_projection() {
 }
 
 void pilot_eye(double eye[3]) {
+    if (site_file_flown()) {
+        // 4 ft above the site's ground at the pilot's place, 2.5 ft behind it.
+        const SiteFile& s = flying_site;
+        eye[0] = s.pilot_along;
+        eye[1] = site_ground_height(s, s.pilot_across) + 4.0;
+        eye[2] = s.pilot_across - 2.5;
+        return;
+    }
     if (sim_settings.location == CAPE_COD) {
         eye[0] = 0.0;
         eye[1] = 104.0;
@@ -112,6 +121,11 @@ void display_callback() {
         draw_cape_cod_scene();
         break;
     }
+    case SITE_FILE:
+        glEnable(GL_LIGHT0);
+        glEnable(GL_NORMALIZE);
+        draw_site_scene();
+        break;
     default:
         break;
     }

@@ -6,6 +6,8 @@ void draw_cape_cod_scene();
 // One base marker with its foot at scene point (x, y, z); note the argument order.
 void draw_base_marker(int x, int z, int y);
 void draw_davis_scene();
+// The site file's slope being flown, in plain colours.
+void draw_site_scene();
 
 // Wave counter of the sea's texture offset; nothing advances it, so the sea stands still.
 extern int wave_counter;

@@ -1,10 +1,13 @@
 #include "settings/settings.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <vector>
 
+#include "platform/file_places.h"
 #include "settings/units.h"
 #include "util/fatal.h"
 #include "util/file_write.h"
@@ -175,6 +178,7 @@ std::string words_of(const Key& key) {
         list += key.words[i].word;
     }
     if (key.int_field == &sim_settings.input_method) list.insert(list.rfind(" or "), ", AUDIO");
+    if (key.int_field == &sim_settings.location) list = "DAVIS, ZAREROZI, CAPE_COD or the name of a site file NAME.site";
     return list;
 }
 
@@ -291,6 +295,11 @@ void read_value(TextScanner& in, const Key& key) {
     int code;
     if (key.int_field == &s.input_method && strcasecmp(text.c_str(), "AUDIO") == 0) {
         s.input_method = INPUT_AUDIO;
+    } else if (key.int_field == &s.location && !lookup_word_table(key, text, code) && site_name_word(text) &&
+               site_file_exists(text)) {
+        // Not a site of its own: a site file's name.
+        s.location = SITE_FILE;
+        s.site_name = text;
     } else if (lookup_word_table(key, text, code)) {
         *key.int_field = code;
         if (key.int_field == &s.input_method && code >= INPUT_PARALLEL1 && code <= INPUT_PARALLEL3)
@@ -301,6 +310,21 @@ void read_value(TextScanner& in, const Key& key) {
 }
 
 }  // namespace
+
+bool site_file_exists(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    struct stat st;
+    return stat(settings_or_data_file(name + ".site").c_str(), &st) == 0 ||
+           stat(settings_or_data_file(lower + ".site").c_str(), &st) == 0;
+}
+
+bool site_name_word(const std::string& word) {
+    if (word.empty() || word.size() > 40) return false;
+    for (char c : word)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
 
 void set_wind_direction_given(float degrees) {
     sim_settings.wind_direction_given = degrees;
@@ -321,6 +345,7 @@ std::string value_text(const Key& key, const std::string& keep) {
         int code;
         const int now = *key.int_field;
         if (key.int_field == &s.input_method && now == INPUT_AUDIO) return strcasecmp(keep.c_str(), "AUDIO") == 0 ? keep : "AUDIO";
+        if (key.int_field == &s.location && now == SITE_FILE) return s.site_name;
         if (lookup_word_table(key, keep, code) && code == now) return keep;
         for (std::size_t i = 0; i < key.word_count; ++i)
             if (key.words[i].code == now) return key.words[i].word;
@@ -357,6 +382,8 @@ const T& field_in(const SimSettings& other, const T* field) {
 // The key's value in sim_settings differs from the one in `other`.
 bool differs_from(const Key& key, const SimSettings& other) {
     const SimSettings& s = sim_settings;
+    if (key.int_field == &s.location && s.location == SITE_FILE && other.location == SITE_FILE)
+        return s.site_name != other.site_name;
     if (key.int_field) return *key.int_field != field_in(other, key.int_field);
     if (key.float_field == &s.wind_direction) return s.wind_direction_given != other.wind_direction_given;
     if (key.float_field) return *key.float_field != field_in(other, key.float_field);

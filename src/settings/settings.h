@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-enum Location { DAVIS = 1, ZAREROZI = 2, CAPE_COD = 3 };
+// A site file's slope (SITE_FILE) is named by `site_name`; its file is read at start-up.
+enum Location { DAVIS = 1, ZAREROZI = 2, CAPE_COD = 3, SITE_FILE = 4 };
 
 enum InputMethod {
     INPUT_NONE = 0,
@@ -31,7 +32,8 @@ enum Shading { SHADING_SMOOTH = 1, SHADING_FLAT = 2 };
 enum GhostChoice { GHOST_BEST = 0, GHOST_STORED = 1, GHOST_NONE = 2 };
 
 struct SimSettings {
-    int location;             // 1 DAVIS, 2 ZAREROZI, 3 CAPE_COD
+    int location;             // 1 DAVIS, 2 ZAREROZI, 3 CAPE_COD, 4 a site file's slope
+    std::string site_name;    // with SITE_FILE: the site's name (its file <name>.site, any case)
     int fullscreen;           // game mode instead of a window
     int training_mode;        // stall and thermal markers on the glider drawing
     int interactive_mode;     // ask the wind and the start side on the console
@@ -125,6 +127,12 @@ bool write_config_file(const char* file_name, const std::vector<std::string>& ch
 // The stored wind direction from the file's own value, with the sea cliff's rule (messages and
 // dynamic soaring as when the file is read).
 void set_wind_direction_given(float degrees);
+
+// A word that can name a site file: letters, digits and '_', at most 40 characters.
+bool site_name_word(const std::string& word);
+// A site file of that name (<name>.site, as named or in lower case) in the settings folder or the
+// installed data.
+bool site_file_exists(const std::string& name);
 
 // Sets a numeric key (an integer or a real one) as a line of f3f.cfg would, without the wind
 // direction's rule; false with the reason for a key that is not numeric or not known.

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "common/test_support.h"
+#include "environment/flying_site.h"
 #include "fdm/generic.h"
+#include "render/display.h"
 #include "render/render_support.h"
 #include "settings/settings.h"
 
@@ -149,6 +151,42 @@ TEST(Scenery, ReferenceViews) {
         // Out to sea the sea fills the middle of the right half; over the field, the sky does.
         EXPECT_TRUE(bluish(f.at(w * 3 / 4, h / 2 - 60))) << v.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A site file's slope as the pilot sees it from the site's own standing place: the ridge's ground
+// in the lower part of the picture in its surfaces' colours, the sky above, the base markers on
+// the ridge.
+TEST(Scenery, ASiteFilesSlopeIsDrawnFromItsPilotsPlace) {
+    reset_all_state();
+    TempDir dir;
+    dir.write("ridge.site",
+              "name RIDGE\nlength 4000\nreach 12000\ncorner_radius 20\n"
+              "profile\npoint 3000 0 grass\npoint 340 0 grass\npoint 0 200 scrub\npoint -3000 210 grass\nend_profile\n"
+              "pilot -30 0\nbases 400\nmarkers -25\nsafety_line -20\n");
+    capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
+    sim_settings.location = SITE_FILE;
+    sim_settings.site_name = "RIDGE";
+    sim_settings.use_textures = 0;
+    capture_stdout([] { load_flying_site(); });
+    ASSERT_TRUE(site_file_flown());
+    prepare_scene();
+    double eye[3];
+    pilot_eye(eye);
+    EXPECT_NEAR(eye[1], 200.0 + 0.1 + 4.0, 0.05) << "4 ft above the ridge's ground at the pilot's place";
+    EXPECT_NEAR(eye[2], -32.5, 1e-9);
+    look_at(190.0, 20.0, 200.0);  // toward the right base, over the edge
+    const Frame f = draw_frame();
+    f.save_ppm("site_ridge.ppm");
+    const int w = test_window_width, h = test_window_height;
+    EXPECT_TRUE(bluish(f.at(w / 2, h - 5))) << "sky at the top";
+    const auto green = [](const Rgb& c) { return c.g > c.b + 15 && c.g >= c.r; };
+    EXPECT_GT(f.count(0, 0, w, h / 6, green), w * h / 12) << "the ridge's grass and scrub below";
+    const auto marker = [](const Rgb& c) { return c.r < 30 && c.g < 30 && c.b < 30; };  // black, untextured
+    EXPECT_GT(f.count(0, h / 3, w, h / 3, marker), 20) << "the base markers";
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ const SettingsCase cases[] = {
      [](const SimSettings& s) { EXPECT_EQ(s.location, 2); }},
     {"UnknownWordsAreIgnoredAndBadValuesTold",
      "These words are remarks\nlocation NOWHERE is no site\nfoo 12 bar\nx_resolution abc\n", nullptr,
-     "f3f.cfg line 2: location cannot be NOWHERE (DAVIS, ZAREROZI or CAPE_COD); it keeps its value.\n"
+     "f3f.cfg line 2: location cannot be NOWHERE (DAVIS, ZAREROZI, CAPE_COD or the name of a site file NAME.site); it keeps its value.\n"
      "f3f.cfg line 4: x_resolution cannot be abc (a whole number from 64 to 16384); it keeps its value.\n",
      [](const SimSettings& s) {
          EXPECT_EQ(s.location, 0);
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, testing::ValuesIn(cases),
 TEST(SettingsFileErrors, EveryValueAKeyCannotTakeIsToldAndTheKeyKeepsItsValue) {
     // Columns: the setting's line (it stands on line 2), what the message says after "f3f.cfg line 2: ".
     const std::pair<const char*, const char*> cases[] = {
-        {"location MARS", "location cannot be MARS (DAVIS, ZAREROZI or CAPE_COD)"},
+        {"location MARS", "location cannot be MARS (DAVIS, ZAREROZI, CAPE_COD or the name of a site file NAME.site)"},
         {"input_method TRACKBALL", "input_method cannot be TRACKBALL (KEYBOARD, MOUSE, JOYSTICK_2, JOYSTICK_3, "
                                    "JOYSTICK_4, RCTRAN, SERIAL, PARALLEL1, PARALLEL2, PARALLEL3, AUDIO or USB)"},
         {"flight_record_mode YES", "flight_record_mode cannot be YES (TRUE or FALSE)"},

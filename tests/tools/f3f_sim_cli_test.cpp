@@ -387,7 +387,7 @@ TEST(FlightTool, BadSettingsAreToldWithTheirLine) {
     const std::string n = std::to_string(lines + 1), m = std::to_string(lines + 2), o = std::to_string(lines + 3),
                       p = std::to_string(lines + 4);
     for (const std::string& line :
-         {"f3f.cfg line " + n + ": location cannot be MARS (DAVIS, ZAREROZI or CAPE_COD); it keeps its value.\n",
+         {"f3f.cfg line " + n + ": location cannot be MARS (DAVIS, ZAREROZI, CAPE_COD or the name of a site file NAME.site); it keeps its value.\n",
           "f3f.cfg line " + m + ": wind_velocity cannot be fast (a number from 0 to 150); it keeps its value.\n",
           "f3f.cfg line " + o + ": field_of_view cannot be nan (a number from 5 to 90); it keeps its value.\n",
           "f3f.cfg line " + p + ": x_resolution cannot be 99999999999 (a whole number from 64 to 16384); it keeps its value.\n"})

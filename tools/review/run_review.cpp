@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "environment/flying_site.h"
 #include "f3f/f3f_run.h"
 #include "recording/recording.h"
 #include "settings/settings.h"
@@ -71,7 +72,7 @@ bool review_stored_recording(const std::string& png) {
     const std::string out = png.empty() ? name + ".png" : png;
     std::string error;
     ReviewOptions options;
-    options.site = sim_settings.location == DAVIS ? "DAVIS" : sim_settings.location == ZAREROZI ? "ZAREROZI" : "CAPE_COD";
+    options.site = location_name();
     if (run.samples.empty()) error = "there is no recorded run";
     if (!error.empty() || !draw_review(run, nullptr, options, name, out, &error)) {
         std::printf("No review written: %s.\n", error.c_str());

@@ -1,0 +1,80 @@
+#include "environment/flying_site.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "fdm/gear.h"
+#include "platform/file_places.h"
+#include "settings/settings.h"
+
+SiteFile flying_site;
+SlopeFlow flying_site_flow;
+
+namespace {
+bool flown = false;
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+double flown_ground(double east, double* slope) { return site_ground_height(flying_site, east, slope); }
+}  // namespace
+
+bool site_file_flown() { return flown && sim_settings.location == SITE_FILE; }
+
+void reset_flying_site() {
+    flown = false;
+    site_ground = nullptr;
+    site_ground_highest = 0.0;
+    site_start_east = 0.0;
+    flying_site = SiteFile{};
+    flying_site_flow = SlopeFlow{};
+}
+
+void load_flying_site() {
+    reset_flying_site();
+    SimSettings& s = sim_settings;
+    if (s.location != SITE_FILE) return;
+    std::string lower = s.site_name;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string path = settings_or_data_file(s.site_name + ".site");
+    if (!exists(path)) path = settings_or_data_file(lower + ".site");
+    std::string why;
+    SiteFile site;
+    SlopeFlow flow;
+    if (!exists(path)) {
+        why = "there is no site file " + lower + ".site in the settings folder or the installed data";
+    } else if (read_site_file(path, site, &why)) {
+        if (site.name != s.site_name && site.name != lower)
+            why = path + " is the site " + site.name + ", not " + s.site_name;
+        else
+            compute_slope_flow(site, flow, &why);
+    }
+    if (!why.empty()) {
+        std::printf("The site %s cannot be flown: %s. Flying CAPE_COD instead.\n", s.site_name.c_str(), why.c_str());
+        s.location = CAPE_COD;
+        return;
+    }
+    flying_site = std::move(site);
+    flying_site_flow = std::move(flow);
+    flown = true;
+    // The glider's gear meets this ground.
+    site_ground = flown_ground;
+    site_start_east = flying_site.safety_line - 10.4628;
+    site_ground_highest = flying_site.profile.front().height;
+    for (const SitePoint& p : flying_site.profile) site_ground_highest = std::max(site_ground_highest, p.height);
+}
+
+std::string location_name() {
+    switch (sim_settings.location) {
+    case DAVIS: return "DAVIS";
+    case ZAREROZI: return "ZAREROZI";
+    case SITE_FILE:
+        if (site_file_flown()) return flying_site.name;
+        return "CAPE_COD";
+    default: return "CAPE_COD";
+    }
+}

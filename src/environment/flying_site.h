@@ -1,0 +1,24 @@
+// The site file's slope being flown (location SITE_FILE): its record and the wind's flow over it,
+// read and solved once at start-up or when the menu changes the site.
+#pragma once
+
+#include <string>
+
+#include "environment/site_file.h"
+#include "environment/slope_flow.h"
+
+extern SiteFile flying_site;
+extern SlopeFlow flying_site_flow;
+
+// location SITE_FILE and its site read and solved.
+bool site_file_flown();
+
+// Reads the site named in the settings (its file <name>.site, as named or in lower case, from the
+// settings folder or the installed data) and solves its flow. A site that cannot be read or
+// solved is refused whole: the message says why and the settings fall back to CAPE_COD.
+void load_flying_site();
+
+void reset_flying_site();
+
+// The name of the site flown: DAVIS, ZAREROZI, CAPE_COD or the site file's own.
+std::string location_name();

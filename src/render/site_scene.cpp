@@ -1,0 +1,58 @@
+// A site file's slope: its cross-section extruded along the slope out to the far ground, each
+// stretch lit in the plain colour of its surface, the level ground in front and behind to the
+// site's reach, and the four base markers where the site puts them.
+#include <GL/gl.h>
+#include <cmath>
+
+#include "environment/flying_site.h"
+#include "render/sites.h"
+
+namespace {
+
+const float surface_colours[site_surface_count][4] = {
+    {0.22f, 0.36f, 0.52f, 1.0f},  // water
+    {0.86f, 0.80f, 0.64f, 1.0f},  // beach
+    {0.78f, 0.70f, 0.52f, 1.0f},  // sand
+    {0.36f, 0.54f, 0.24f, 1.0f},  // grass
+    {0.40f, 0.44f, 0.28f, 1.0f},  // scrub
+    {0.52f, 0.49f, 0.45f, 1.0f},  // rock
+};
+
+// A lit quad along the slope from across a (height ha) to across b (height hb), x from -r to r.
+void stretch(int surface, float r, float a, float ha, float b, float hb) {
+    set_site_material(surface_colours[surface]);
+    // The normal on the air's side: square to the stretch, pointing up.
+    const float da = b - a, dh = hb - ha, len = std::sqrt(da * da + dh * dh);
+    float n_across = dh / len, n_up = -da / len;
+    if (n_up < 0.0f) n_across = -n_across, n_up = -n_up;
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, n_up, n_across);
+    glVertex3f(-r, ha, a);
+    glVertex3f(r, ha, a);
+    glVertex3f(r, hb, b);
+    glVertex3f(-r, hb, b);
+    glEnd();
+}
+
+}  // namespace
+
+void draw_site_scene() {
+    const SiteFile& s = flying_site;
+    if (s.profile.size() < 2) return;
+    const float r = float(s.reach);
+    const SitePoint& front = s.profile.front();
+    const SitePoint& back = s.profile.back();
+    // Scene axes: x along, y up, z across (toward the front).
+    stretch(front.surface, r, r, float(front.height), float(front.across), float(front.height));
+    for (std::size_t i = 0; i + 1 < s.profile.size(); ++i) {
+        const SitePoint& p = s.profile[i];
+        const SitePoint& q = s.profile[i + 1];
+        stretch(p.surface, r, float(p.across), float(p.height), float(q.across), float(q.height));
+    }
+    stretch(back.surface, r, float(back.across), float(back.height), -r, float(back.height));
+    const double half = 0.5 * s.base_distance;
+    const int marker_height = int(std::lround(site_ground_height(s, s.markers_across)));
+    for (const double x : {half, -half})
+        for (const double z : {s.markers_across, s.markers_across - 10.0})
+            draw_base_marker(int(std::lround(x)), int(std::lround(z)), marker_height);
+}

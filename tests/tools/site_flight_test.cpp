@@ -1,0 +1,115 @@
+// A site file flown: the program finds the site named in f3f.cfg, flies the wind's flow over its
+// cross-section, meets its ground, and times the F3F run between its own bases and behind its
+// own safety line; a site that cannot be flown is told and the sea cliff flown instead.
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+#include "app/headless.h"
+#include "common/test_support.h"
+#include "environment/flying_site.h"
+#include "environment/wind.h"
+#include "f3f/f3f_run.h"
+#include "fdm/generic.h"
+#include "settings/settings.h"
+
+namespace {
+
+// A grass ridge 200 ft high; its bases 400 ft apart, its safety line 20 ft behind the edge.
+const char* const ridge_site =
+    "name RIDGE\nlength 4000\nreach 12000\ncorner_radius 20\n"
+    "profile\npoint 3000 0 grass\npoint 340 0 grass\npoint 0 200 scrub\npoint -3000 210 grass\nend_profile\n"
+    "pilot -30 0\nbases 400\nmarkers -25\nsafety_line -20\n";
+
+std::string settings_at(const char* location) {
+    std::string s = shipped_file("f3f.cfg");
+    s.replace(s.find("location CAPE_COD"), 17, std::string("location ") + location);
+    s.replace(s.find("thermal_density 0.000001"), 24, "thermal_density 0       ");
+    return s;
+}
+
+int sim(const std::string& arguments) {
+    const std::string command = run_path("f3f-sim") + " " + arguments + " > out.txt 2> err.txt < /dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SiteFlight, TheSitesWindGroundAndCourse) {
+    TempDir dir;
+    dir.write("ridge.site", ridge_site);
+    start_headless(dir, settings_at("RIDGE"), shipped_file("k2-f3f.air"));
+    ASSERT_TRUE(site_file_flown());
+    EXPECT_EQ(location_name(), "RIDGE");
+    // The wind: rising in front of the face (30 ft/s from the front), the day's wind far out.
+    double n, e, d;
+    wind_at(0.0, 170.0, 130.0, &n, &e, &d);
+    EXPECT_LT(d, -6.0) << "lift in front of the face";
+    wind_at(0.0, 2800.0, 40.0, &n, &e, &d);
+    EXPECT_NEAR(e, -30.0, 1.0);
+    EXPECT_NEAR(d, 0.0, 1.0);
+    // The start: behind the safety line, above the plateau.
+    EXPECT_NEAR(generic_.field_position_v[1], -30.46, 0.1);
+    EXPECT_GT(generic_.field_position_v[2], 200.0);
+    // The course: armed only beyond its own base at 200 ft, a penalty behind its safety line.
+    for (const double x : {190.0, 210.0, 150.0}) {
+        generic_.field_position_v[0] = x;
+        generic_.field_position_v[1] = 10.0;
+        update_f3f();
+        if (x == 190.0) {
+            EXPECT_EQ(run_armed, 0) << "inside the bases at 190 ft";
+        }
+    }
+    EXPECT_EQ(run_armed, 1);
+    EXPECT_EQ(run_started, 1);
+    generic_.field_position_v[1] = -10.0;  // behind the edge, in front of the safety line
+    update_f3f();
+    EXPECT_EQ(penalty_count, 0);
+    generic_.field_position_v[1] = -25.0;
+    update_f3f();
+    EXPECT_EQ(penalty_count, 1);
+}
+
+// f3f-sim flies it: the autopilot finishes a clean run; a dive from the start hits the ridge's own
+// ground (its face falls from 200 ft at the edge to the valley 340 ft out) and crashes there.
+TEST(SiteFlight, FSimFliesASiteAndItsGround) {
+    TempDir dir;
+    dir.write("ridge.site", ridge_site);
+    dir.write("f3f.cfg", settings_at("RIDGE"));
+    dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
+    ASSERT_EQ(sim("--autopilot"), 0) << dir.read("err.txt");
+    const std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find("Autopilot: run "), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+    EXPECT_NE(out.find(", penalties 0,"), std::string::npos);
+    dir.write("dive.csv", "0,0,0,0,0\n1,0.5,0,0,0\n");
+    ASSERT_EQ(sim("--seconds 20 --controls dive.csv --trace trace.csv"), 0);
+    EXPECT_NE(dir.read("out.txt").find("Crashed at "), std::string::npos) << dir.read("out.txt");
+    const std::string trace = dir.read("trace.csv");
+    const std::string last = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+    double t, x, y, z;
+    ASSERT_EQ(std::sscanf(last.c_str(), "%lf,%lf,%lf,%lf", &t, &x, &y, &z), 4) << last;
+    const double ground = y < 0.0 ? 200.0 - y * 10.0 / 3000.0 : y < 340.0 ? 200.0 * (1.0 - y / 340.0) : 0.0;
+    EXPECT_NEAR(z, ground, 6.0) << "on the ridge's ground, " << y << " ft across";
+}
+
+// A site that is not there is refused like any value the settings cannot take; a site file that is
+// damaged is told with its fault; either way the sea cliff is flown.
+TEST(SiteFlight, ASiteThatCannotBeFlownFallsBackToTheSeaCliff) {
+    const struct {
+        const char *file, *said;
+    } cases[] = {{nullptr, "location cannot be RIDGE (DAVIS, ZAREROZI, CAPE_COD or the name of a site file NAME.site); it "
+                           "keeps its value.\n"},
+                 {"name RIDGE\nlength 4000\n", "The site RIDGE cannot be flown: ridge.site: there is no reach line. Flying "
+                                               "CAPE_COD instead.\n"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (c.file) dir.write("ridge.site", c.file);
+        dir.write("f3f.cfg", settings_at("RIDGE"));
+        dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
+        ASSERT_EQ(sim("--seconds 1"), 0) << dir.read("err.txt");
+        EXPECT_NE(dir.read("out.txt").find(c.said), std::string::npos) << dir.read("out.txt");
+    }
+}
+
+}  // namespace
