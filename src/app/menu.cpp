@@ -9,6 +9,7 @@
 #include <imgui_impl_opengl2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,28 @@ void say_place(const char* what) {
 }
 
 // The gliders of the pilot's folder and the shipped ones, each name once.
+// The names of the site files (NAME.site, the name in capitals as location takes it).
+std::vector<std::string> site_files;
+
+void find_site_files() {
+    site_files.clear();
+    std::string folder;
+    for (int i = 0; !(folder = settings_and_data_folders(i)).empty(); ++i) {
+        DIR* d = opendir(folder.c_str());
+        if (!d) continue;
+        while (dirent* e = readdir(d)) {
+            const std::string file = e->d_name;
+            if (file.size() <= 5 || file.compare(file.size() - 5, 5, ".site") != 0) continue;
+            std::string name = file.substr(0, file.size() - 5);
+            for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (site_name_word(name) && std::find(site_files.begin(), site_files.end(), name) == site_files.end())
+                site_files.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(site_files.begin(), site_files.end());
+}
+
 void find_gliders() {
     gliders.clear();
     std::string folder;
@@ -122,9 +145,23 @@ void apply_restart_changes() {
 
 void page_flying() {
     SimSettings& s = sim_settings;
-    const char* sites[] = {"DAVIS", "ZAREROZI", "CAPE_COD"};
+    // The Part's three sites, then every site file of the settings folder and the installed data.
+    std::vector<const char*> sites = {"DAVIS", "ZAREROZI", "CAPE_COD"};
+    for (const std::string& name : site_files) sites.push_back(name.c_str());
     int site = s.location - 1;
-    if (ImGui::Combo("Site", &site, sites, 3)) s.location = site + 1;
+    if (s.location == SITE_FILE) {
+        site = 2;
+        for (std::size_t k = 0; k < site_files.size(); ++k)
+            if (site_files[k] == s.site_name) site = int(3 + k);
+    }
+    if (ImGui::Combo("Site", &site, sites.data(), int(sites.size()))) {
+        if (site < 3) {
+            s.location = site + 1;
+        } else {
+            s.location = SITE_FILE;
+            s.site_name = site_files[std::size_t(site - 3)];
+        }
+    }
     // The fields show the pilot's units; the settings stay in feet (a value is converted back only
     // when the pilot changes it).
     const bool metric = s.units == UNITS_METRIC;
@@ -270,6 +307,7 @@ void toggle_menu() {
         settings_at_open = sim_settings;
         chosen_aircraft = at_open.aircraft;
         find_gliders();
+        find_site_files();
         read_glider_notes(chosen_aircraft);
         read_last_runs();
         message.clear();

@@ -16,12 +16,12 @@
 
 StartSettings current_start_settings() {
     const SimSettings& s = sim_settings;
-    return {s.location, s.wind_velocity, s.wind_direction_given, s.thermal_strength_mean, s.thermal_density,
-            aircraft_file_name};
+    return {s.location, s.location == SITE_FILE ? s.site_name : std::string(), s.wind_velocity, s.wind_direction_given,
+            s.thermal_strength_mean, s.thermal_density, aircraft_file_name};
 }
 
 bool start_settings_differ(const StartSettings& a, const StartSettings& b) {
-    return a.location != b.location || a.wind_velocity != b.wind_velocity ||
+    return a.location != b.location || a.site_name != b.site_name || a.wind_velocity != b.wind_velocity ||
            a.wind_direction_given != b.wind_direction_given || a.thermal_strength_mean != b.thermal_strength_mean ||
            a.thermal_density != b.thermal_density || a.aircraft != b.aircraft;
 }
@@ -46,6 +46,7 @@ std::string restart_with_settings(const StartSettings& before, const std::string
         }
     }
     (void)before;
+    load_flying_site();  // a site file's slope read and its flow solved again (or none)
     reset_thermals();
     init_thermals();
     reset_flight();

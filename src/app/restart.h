@@ -7,6 +7,7 @@
 // What needs a new start, as it stood when the menu opened.
 struct StartSettings {
     int location;
+    std::string site_name;  // with a site file
     float wind_velocity, wind_direction_given;
     float thermal_strength_mean, thermal_density;
     std::string aircraft;

@@ -7,7 +7,9 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "aircraft/aircraft_file.h"
 #include "app/headless.h"
+#include "app/restart.h"
 #include "common/test_support.h"
 #include "environment/flying_site.h"
 #include "environment/wind.h"
@@ -91,6 +93,29 @@ TEST(SiteFlight, FSimFliesASiteAndItsGround) {
     ASSERT_EQ(std::sscanf(last.c_str(), "%lf,%lf,%lf,%lf", &t, &x, &y, &z), 4) << last;
     const double ground = y < 0.0 ? 200.0 - y * 10.0 / 3000.0 : y < 340.0 ? 200.0 * (1.0 - y / 340.0) : 0.0;
     EXPECT_NEAR(z, ground, 6.0) << "on the ridge's ground, " << y << " ft across";
+}
+
+// The menu's Apply changes to a site file's slope and back: its flow and ground come and go with it.
+TEST(SiteFlight, TheMenusApplyTakesASiteFileAndLeavesIt) {
+    TempDir dir;
+    dir.write("ridge.site", ridge_site);
+    start_headless(dir, settings_at("CAPE_COD"), shipped_file("k2-f3f.air"));
+    ASSERT_FALSE(site_file_flown());
+    StartSettings before = current_start_settings();
+    sim_settings.location = SITE_FILE;
+    sim_settings.site_name = "RIDGE";
+    EXPECT_TRUE(start_settings_differ(before, current_start_settings()));
+    std::string said;
+    capture_stdout([&] { said = restart_with_settings(before, aircraft_file_name); });
+    EXPECT_NE(said.find("Menu: the flight starts again (RIDGE, wind 9.1 m/s"), std::string::npos) << said;
+    EXPECT_TRUE(site_file_flown());
+    EXPECT_GT(generic_.field_position_v[2], 200.0) << "the flight starts over the ridge";
+    before = current_start_settings();
+    sim_settings.location = CAPE_COD;
+    capture_stdout([&] { restart_with_settings(before, aircraft_file_name); });
+    EXPECT_FALSE(site_file_flown());
+    EXPECT_EQ(location_name(), "CAPE_COD");
+    EXPECT_NEAR(generic_.field_position_v[2], 110.0, 1.0) << "back on the sea cliff";
 }
 
 // A site that is not there is refused like any value the settings cannot take; a site file that is
