@@ -121,11 +121,19 @@ void display_callback() {
         draw_cape_cod_scene();
         break;
     }
-    case SITE_FILE:
+    case SITE_FILE: {
+        // The shadow on the stretch of the site's ground under the glider, a hair above it.
+        double slope;
+        const double across = glider[2], h = site_ground_height(flying_site, across, &slope);
+        const float plane[4] = {0.0f, 1.0f, float(-slope), float(-(h + 0.1 - slope * across))};
+        float on_ground[16];
+        make_shadow_matrix(plane, shadow_light, on_ground);
+        draw_aircraft_shadow(on_ground);
         glEnable(GL_LIGHT0);
         glEnable(GL_NORMALIZE);
         draw_site_scene();
         break;
+    }
     default:
         break;
     }

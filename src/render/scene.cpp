@@ -12,6 +12,7 @@
 float shadow_ground[16];
 float shadow_slope[16];
 float shadow_hilltop[16];
+float shadow_light[4] = {0.0f, 5000.0f, -3000.0f, 0.0f};
 TextureObjects texture_objects;
 GLUquadricObj* scene_quadric = nullptr;
 SkyRings sky_rings;
@@ -71,6 +72,7 @@ GLuint create_site_texture(const TextureImage& image, GLint internal_format, GLe
 void init_scene() {
     const SimSettings& s = sim_settings;
     const float light[4] = {0.0f, 5000.0f, s.location == CAPE_COD ? 0.0f : -3000.0f, 0.0f};
+    for (int k = 0; k < 4; ++k) shadow_light[k] = light[k];
     const float ground_plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     const float slope_plane[4] = {0.0f, 1.0f, 1.0f, -100.1f};
     const float hilltop_plane[4] = {0.0f, 1.0f, 0.0f, -100.1f};

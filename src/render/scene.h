@@ -7,6 +7,7 @@
 extern float shadow_ground[16];   // plane Y = 0
 extern float shadow_slope[16];    // plane Y + Z = 100.1 (CAPE_COD slope)
 extern float shadow_hilltop[16];  // plane Y = 100.1 (CAPE_COD hilltop)
+extern float shadow_light[4];     // the light the shadows are cast from (a direction)
 
 // Texture objects, each named after the setting of its image (0 when not created).
 struct TextureObjects {

@@ -32,25 +32,6 @@ void pose(double x, double y, double z, double psi, double theta = 0, double phi
     generic_.euler_angles_v[2] = psi;
 }
 
-// The window pixel of a scene point, through the camera of the frame just drawn.
-void window_point(const double p[3], int* x, int* y) {
-    double eye[3];
-    pilot_eye(eye);
-    const Generic& g = generic_;
-    glPushMatrix();
-    glLoadIdentity();
-    gluLookAt(eye[0], eye[1], eye[2], g.field_position_v[0], g.field_position_v[2], g.field_position_v[1], 0, 1, 0);
-    double model[16], projection[16], wx, wy, wz;
-    int viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glPopMatrix();
-    gluProject(p[0], p[1], p[2], model, projection, viewport, &wx, &wy, &wz);
-    *x = int(wx);
-    *y = int(wy);
-}
-
 // Materials persist from frame to frame; the second frame shows the steady picture.
 Frame steady_frame() {
     draw_frame();

@@ -1,6 +1,7 @@
 #include "render/render_support.h"
 
 #include <GL/freeglut.h>
+#include <GL/glu.h>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "environment/thermals.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
+#include "fdm/generic.h"
 #include "render/display.h"
 #include "render/scene.h"
 #include "settings/settings.h"
@@ -83,4 +85,22 @@ Frame draw_frame() {
     display_callback();
     frame_being_read = nullptr;
     return f;
+}
+
+void window_point(const double p[3], int* x, int* y) {
+    double eye[3];
+    pilot_eye(eye);
+    const Generic& g = generic_;
+    glPushMatrix();
+    glLoadIdentity();
+    gluLookAt(eye[0], eye[1], eye[2], g.field_position_v[0], g.field_position_v[2], g.field_position_v[1], 0, 1, 0);
+    double model[16], projection[16], wx, wy, wz;
+    int viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glPopMatrix();
+    gluProject(p[0], p[1], p[2], model, projection, viewport, &wx, &wy, &wz);
+    *x = int(wx);
+    *y = int(wy);
 }

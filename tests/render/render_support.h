@@ -34,3 +34,6 @@ Frame draw_frame();
 Frame read_back_buffer();
 
 bool is_white(const Rgb& c);
+
+// The window pixel of a scene point (x, y up, z), through the camera of the frame just drawn.
+void window_point(const double p[3], int* x, int* y);

@@ -187,6 +187,16 @@ TEST(Scenery, ASiteFilesSlopeIsDrawnFromItsPilotsPlace) {
     EXPECT_GT(f.count(0, 0, w, h / 6, green), w * h / 12) << "the ridge's grass and scrub below";
     const auto marker = [](const Rgb& c) { return c.r < 30 && c.g < 30 && c.b < 30; };  // black, untextured
     EXPECT_GT(f.count(0, h / 3, w, h / 3, marker), 20) << "the base markers";
+    // Low over the plateau behind the pilot, the glider's shadow lies on the ridge's ground, set
+    // toward the front by the slant of the light (0.6 ft a foot of height).
+    look_at(60.0, -60.0, 212.0);
+    draw_frame();
+    const Frame low = draw_frame();
+    const double ground = 200.0 + 60.0 * 10.0 / 3000.0, shade[3] = {60.0, ground, -60.0 + 0.6 * (212.0 - ground)};
+    int x, y;
+    window_point(shade, &x, &y);
+    ASSERT_TRUE(x > 20 && x < w - 20 && y > 20 && y < h - 20) << x << " " << y;
+    EXPECT_GT(low.count(x - 12, y - 12, 24, 24, marker), 10) << "the shadow at " << x << ", " << y;
 }
 
 }  // namespace
