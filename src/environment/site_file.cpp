@@ -201,3 +201,22 @@ double site_ground_height(const SiteFile& site, double across, double* slope) {
     if (slope) *slope = (p[high].height - p[low].height) / (p[high].across - p[low].across);
     return p[low].height + f * (p[high].height - p[low].height);
 }
+
+void site_stretch_at(const SiteFile& site, double across, double far, double* back, double* front) {
+    const std::vector<SitePoint>& p = site.profile;
+    *back = -far;
+    *front = far;
+    if (p.empty()) return;
+    if (across >= p.front().across) {
+        *back = p.front().across;
+        return;
+    }
+    if (across <= p.back().across) {
+        *front = p.back().across;
+        return;
+    }
+    std::size_t k = 0;
+    while (k + 1 < p.size() && p[k + 1].across >= across) ++k;
+    *front = p[k].across;
+    *back = p[k + 1].across;
+}

@@ -128,7 +128,18 @@ void display_callback() {
         const float plane[4] = {0.0f, 1.0f, float(-slope), float(-(h + 0.1 - slope * across))};
         float on_ground[16];
         make_shadow_matrix(plane, shadow_light, on_ground);
+        // Held to that stretch: beyond its ends the plane leaves the ground (over a cliff's edge
+        // it would hang in the air).
+        double back, front;
+        site_stretch_at(flying_site, across, flying_site.reach, &back, &front);
+        const double keep_front[4] = {0.0, 0.0, -1.0, front}, keep_back[4] = {0.0, 0.0, 1.0, -back};
+        glClipPlane(GL_CLIP_PLANE0, keep_front);
+        glClipPlane(GL_CLIP_PLANE1, keep_back);
+        glEnable(GL_CLIP_PLANE0);
+        glEnable(GL_CLIP_PLANE1);
         draw_aircraft_shadow(on_ground);
+        glDisable(GL_CLIP_PLANE0);
+        glDisable(GL_CLIP_PLANE1);
         glEnable(GL_LIGHT0);
         glEnable(GL_NORMALIZE);
         draw_site_scene();

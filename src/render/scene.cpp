@@ -150,8 +150,9 @@ void init_scene() {
                                            : create_site_texture(*st.image, GL_RGBA, GL_RGBA, mipmapped);
             }
         };
-        if (s.location == DAVIS) create_all(davis, sizeof davis / sizeof davis[0]);
-        if (s.location == CAPE_COD) create_all(cape_cod, sizeof cape_cod / sizeof cape_cod[0]);
+        // A site file's surfaces take their textures from both sites' sets.
+        if (s.location == DAVIS || s.location == SITE_FILE) create_all(davis, sizeof davis / sizeof davis[0]);
+        if (s.location == CAPE_COD || s.location == SITE_FILE) create_all(cape_cod, sizeof cape_cod / sizeof cape_cod[0]);
     }
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "environment/flying_site.h"
+#include "render/scene.h"
 #include "render/sites.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -18,20 +20,50 @@ const float surface_colours[site_surface_count][4] = {
     {0.52f, 0.49f, 0.45f, 1.0f},  // rock
 };
 
+// With textures: each surface's texture, repeating every 40 ft, modulating the lit surface (a
+// white one for the pictures in full colour, its own colour for the grass and the rock).
+const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float texel_ft = 40.0f;
+
+GLuint texture_of(int surface) {
+    const TextureObjects& t = texture_objects;
+    switch (surface) {
+    case SURFACE_WATER: return t.water_texture;
+    case SURFACE_BEACH: return t.beachsand_texture;
+    case SURFACE_GRASS: return t.grass_texture;
+    case SURFACE_SCRUB: return t.scrub_texture;
+    default: return t.sand_texture;  // sand, and the rock in its own grey
+    }
+}
+
 // A lit quad along the slope from across a (height ha) to across b (height hb), x from -r to r.
 void stretch(int surface, float r, float a, float ha, float b, float hb) {
-    set_site_material(surface_colours[surface]);
+    const bool textured = sim_settings.use_textures == 1;
+    const bool own_colour = surface == SURFACE_GRASS || surface == SURFACE_ROCK;
+    set_site_material(textured && !own_colour ? white : surface_colours[surface]);
     // The normal on the air's side: square to the stretch, pointing up.
     const float da = b - a, dh = hb - ha, len = std::sqrt(da * da + dh * dh);
     float n_across = dh / len, n_up = -da / len;
     if (n_up < 0.0f) n_across = -n_across, n_up = -n_up;
+    if (textured) {
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBindTexture(GL_TEXTURE_2D, texture_of(surface));
+        glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    const float s0 = -r / texel_ft, s1 = r / texel_ft, t1 = len / texel_ft;
     glBegin(GL_QUADS);
     glNormal3f(0.0f, n_up, n_across);
+    glTexCoord2f(s0, 0.0f);
     glVertex3f(-r, ha, a);
+    glTexCoord2f(s1, 0.0f);
     glVertex3f(r, ha, a);
+    glTexCoord2f(s1, t1);
     glVertex3f(r, hb, b);
+    glTexCoord2f(s0, t1);
     glVertex3f(-r, hb, b);
     glEnd();
+    if (textured) glDisable(GL_TEXTURE_2D);
 }
 
 }  // namespace

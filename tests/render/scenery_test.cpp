@@ -2,6 +2,7 @@
 // the field at DAVIS, with textures off and on.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -197,6 +198,28 @@ TEST(Scenery, ASiteFilesSlopeIsDrawnFromItsPilotsPlace) {
     window_point(shade, &x, &y);
     ASSERT_TRUE(x > 20 && x < w - 20 && y > 20 && y < h - 20) << x << " " << y;
     EXPECT_GT(low.count(x - 12, y - 12, 24, 24, marker), 10) << "the shadow at " << x << ", " << y;
+
+    // With textures the ground shows their detail: the grass's brightness varies where the plain
+    // grass is one colour.
+    const auto spread = [&](const Frame& frame) {
+        double sum = 0, sum2 = 0;
+        int n = 0;
+        for (int j = 5; j < h / 6; j += 2)
+            for (int i = 0; i < w; i += 2) {
+                const Rgb c = frame.at(i, j);
+                const double l = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+                sum += l, sum2 += l * l, ++n;
+            }
+        return std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
+    };
+    look_at(190.0, 20.0, 200.0);
+    const Frame plain = draw_frame();
+    sim_settings.use_textures = 1;
+    prepare_scene();
+    look_at(190.0, 20.0, 200.0);
+    const Frame textured = draw_frame();
+    textured.save_ppm("site_ridge_textured.ppm");
+    EXPECT_GT(spread(textured), spread(plain) + 2.0) << "the grass's texture";
 }
 
 }  // namespace
