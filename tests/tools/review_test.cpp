@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <string>
 
+#include "app/headless.h"
 #include "common/test_support.h"
+#include "environment/flying_site.h"
 #include "app/keys.h"
 #include "f3f/f3f_run.h"
 #include "fdm/generic.h"
@@ -217,6 +219,44 @@ TEST(RunReview, KeyVStoresTheFinishedRunAndDrawsItsReview) {
     EXPECT_NEAR(bar_height(1), l.bars_height, 1.01);
     for (int k = 2; k <= 10; ++k) EXPECT_NEAR(bar_height(k), l.bars_height * 100.0 / 203.0, 1.01) << k;
     review_run = nullptr;
+}
+
+// At a site file's slope the review draws that site's course: its safety line where the site puts
+// it, and its lift band from its own flow (containing the best lift, in front of the edge).
+TEST(RunReview, ASiteFilesReviewDrawsItsOwnCourse) {
+    TempDir dir;
+    dir.write("ridge.site", shipped_file("ridge.site"));
+    std::string settings = shipped_file("f3f.cfg");
+    settings.replace(settings.find("location CAPE_COD"), 17, "location RIDGE   ");
+    start_headless(dir, settings, shipped_file("k2-f3f.air"));
+    ASSERT_TRUE(site_file_flown());
+    double back, front;
+    lift_band_of(flying_site, flying_site_flow, &back, &front);
+    EXPECT_GT(front, back + 30.0);
+    EXPECT_GE(back, -30.0) << "the band starts about the edge";
+    EXPECT_LE(back, 70.0);
+    EXPECT_GE(front, 70.0) << "and holds the best lift, 70 ft out";
+    flying_site.safety_line = -60.0;  // moved, so that the picture shows where it is drawn
+    run_started = 1;
+    for (int t = 0; t <= 2000; t += 20) {
+        clock_time_ms = t;
+        generic_.field_position_v[0] = 164.0 - 0.1 * t;
+        generic_.field_position_v[1] = 50.0;
+        generic_.field_position_v[2] = 240.0;
+        double ghost[6];
+        record_and_replay_step(ghost);
+    }
+    run_finished = 1;
+    capture_stdout([] { review_stored_recording("site.png"); });
+    Picture p(dir.file("site.png"));
+    ASSERT_TRUE(p.ok());
+    const ReviewLayout l = review_layout(p.width(), p.height());
+    int red = 0, r, g, b;
+    for (int x = int(l.top_left); x < int(l.top_left + l.top_width); ++x) {
+        p.at(x, int(std::lround(l.py(-60.0))), &r, &g, &b);
+        red += r > 180 && g < 80 && b < 80;
+    }
+    EXPECT_GT(red, int(0.4 * l.top_width)) << "the dashed safety line at the site's place";
 }
 
 TEST(RunReview, HeadlessRunEndsWithItsReview) {

@@ -51,6 +51,27 @@ double ground_speed(const RecordSample& a, const RecordSample& b) {
 
 }  // namespace
 
+void lift_band_of(const SiteFile& site, const SlopeFlow& flow, double* back, double* front) {
+    const double edge = site_ground_height(site, site.safety_line) + 15.0;
+    double best = 0.0, lift[101];
+    for (int k = 0; k <= 100; ++k) {
+        const double across = site.safety_line - 100.0 + 5.0 * k;
+        double u, w;
+        slope_flow_at(flow, site, across, std::max(edge, site_ground_height(site, across) + 5.0), &u, &w);
+        lift[k] = w;
+        best = std::max(best, w);
+    }
+    *back = *front = site.safety_line;
+    bool any = false;
+    for (int k = 0; k <= 100; ++k) {
+        if (!(best > 0.0 && lift[k] >= 0.5 * best)) continue;
+        const double across = site.safety_line - 100.0 + 5.0 * k;
+        if (!any) *back = across;
+        *front = across;
+        any = true;
+    }
+}
+
 bool review_stored_recording(const std::string& png) {
     std::string name;
     if (!store_recording(&name)) {
@@ -151,27 +172,36 @@ bool draw_review(const RecordFile& run, const RecordFile* best, const ReviewOpti
     cairo_set_source_rgb(c, 0.9, 0.88, 0.8);  // land
     cairo_rectangle(c, l.top_left, l.py(0), l.top_width, l.top_top + l.top_height - l.py(0));
     cairo_fill(c);
+    // The course of the site flown: the sea cliff's, or a site file's own bases, safety line and
+    // the band where its flow lifts at least half as much as at its best, 15 ft over the edge.
+    double bases = base_x, safety = 0.0, band_back = -40.0, band_front = 140.0;
+    if (site_file_flown()) {
+        const SiteFile& site = flying_site;
+        bases = 0.5 * site.base_distance;
+        safety = site.safety_line;
+        lift_band_of(site, flying_site_flow, &band_back, &band_front);
+    }
     cairo_set_source_rgba(c, 0.3, 0.8, 0.3, 0.25);  // the lift band over the slope
-    cairo_rectangle(c, l.top_left, l.py(140), l.top_width, l.py(-40) - l.py(140));
+    cairo_rectangle(c, l.top_left, l.py(band_front), l.top_width, l.py(band_back) - l.py(band_front));
     cairo_fill(c);
     cairo_set_source_rgb(c, 0.85, 0.1, 0.1);  // the safety line at the slope's edge
     cairo_set_line_width(c, 2.0);
     const double dash[2] = {8.0, 5.0};
     cairo_set_dash(c, dash, 2, 0);
-    cairo_move_to(c, l.top_left, l.py(0));
-    cairo_line_to(c, l.top_left + l.top_width, l.py(0));
+    cairo_move_to(c, l.top_left, l.py(safety));
+    cairo_line_to(c, l.top_left + l.top_width, l.py(safety));
     cairo_stroke(c);
     cairo_set_dash(c, nullptr, 0, 0);
-    text(c, l.top_left + 4, l.py(0) - 4, "safety line");
+    text(c, l.top_left + 4, l.py(safety) - 4, "safety line");
     cairo_set_source_rgb(c, 0.1, 0.1, 0.1);  // the bases
     cairo_set_line_width(c, 3.0);
-    for (const double b : {base_x, -base_x}) {
+    for (const double b : {bases, -bases}) {
         cairo_move_to(c, l.px(b), l.top_top);
         cairo_line_to(c, l.px(b), l.top_top + l.top_height);
         cairo_stroke(c);
     }
-    text(c, l.px(base_x) + 4, l.top_top + 14, "base A");
-    text(c, l.px(-base_x) + 4, l.top_top + 14, "base B");
+    text(c, l.px(bases) + 4, l.top_top + 14, "base A");
+    text(c, l.px(-bases) + 4, l.top_top + 14, "base B");
 
     // The path, coloured by the ground speed from the slowest of the run (blue) to the fastest (red).
     double top_speed = 0.0, least_speed = 1e30;

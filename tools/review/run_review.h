@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "environment/site_file.h"
+#include "environment/slope_flow.h"
 #include "recording/record_file.h"
 
 // Where the picture's parts stand, in pixels (y downwards), so that tests can look there.
@@ -43,6 +45,10 @@ bool draw_review(const RecordFile& run, const RecordFile* best, const ReviewOpti
 // times. Says where on the console and in the stored-file label; false when either could not be
 // written.
 bool review_stored_recording(const std::string& png = "");
+
+// A site file's lift band: the across stretch where its flow, 15 ft over the edge (or 5 ft over the
+// ground where that is higher), lifts at least half as much as at its best.
+void lift_band_of(const SiteFile& site, const SlopeFlow& flow, double* back, double* front);
 
 // The run's legs: from the base times the run carries (a best-run header, a finished run in the
 // program), else found again from the samples.
