@@ -225,6 +225,26 @@ Image backdrop() {
     return im;
 }
 
+// The ridge seen along its length, beyond its end: the ridge going on into the distance, its
+// grass face falling from the plateau (left, behind) to the valley floor (right, in front), clear
+// above. The picture spans the site's backdrop (across -600 ... +900 from the edge, heights from
+// -10 to 1.2 times the highest ground).
+Image ridge_end() {
+    Image im(512, 256);
+    im.paint([&](float u, float v) {
+        const float across = -600.0f + 1500.0f * u;                       // ft from the edge
+        const float ground = across < 0.0f ? 200.0f : across < 330.0f ? 200.0f * (1.0f - across / 330.0f) : 0.0f;
+        const float distant = 0.6f * ground + 60.0f * fbm(u, 0.3f, 5, 1, 3, 191);  // farther hills, lower
+        const float height = -10.0f + (1.2f * 220.0f + 10.0f) * v;
+        if (height > distant) return clear;
+        Colour c = mix(rgb(92, 120, 60), rgb(120, 140, 80), fbm(u, v, 16, 8, 3, 192));
+        c = mix(c, rgb(150, 165, 180), 0.35f);  // haze of the distance
+        c.a = ramp(0.0f, 3.0f, distant - height);
+        return c;
+    });
+    return im;
+}
+
 // ---- DAVIS ----
 
 Image grass() {  // light, so that the lit grass it modulates keeps its colour and gains the detail
@@ -415,7 +435,7 @@ int main(int argc, char** argv) {
     const Named images[] = {
         {"water.rgba", water},           {"beach.rgba", beach},       {"surf.rgba", surf},
         {"dune.rgba", dune},             {"scrub.rgba", scrub},       {"scrub_edge.rgba", scrub_edge},
-        {"hill_lip.rgba", hill_lip},     {"backdrop.rgba", backdrop}, {"grass.rgba", grass},
+        {"hill_lip.rgba", hill_lip},     {"backdrop.rgba", backdrop}, {"grass.rgba", grass}, {"ridge_end.rgba", ridge_end},
         {"hedge_side.rgba", hedge_side}, {"hedge_top.rgba", hedge_top}, {"panorama.rgba", panorama},
         {"tree_panel.rgba", tree_panel}, {"dirt.rgba", dirt},         {"outhouse.rgba", outhouse},
         {"freq_board.rgba", freq_board}, {"pines.rgba", pines},       {"broadleaf.rgba", broadleaf},

@@ -99,8 +99,8 @@ public:
                     !number(values, line, "the pilot's place along", &s.pilot_along))
                     return false;
                 pilot = true;
-            } else if (word == "backdrop_front" || word == "backdrop_back") {
-                std::string& name = word == "backdrop_front" ? s.backdrop_front : s.backdrop_back;
+            } else if (word == "backdrop_left" || word == "backdrop_right") {
+                std::string& name = word == "backdrop_left" ? s.backdrop_left : s.backdrop_right;
                 TextScanner values = values_of(in);
                 if (!values.read_word(name)) return fail(line, word + " names no picture");
             } else if (word == "profile") {

@@ -29,7 +29,10 @@ struct SiteFile {
     double base_distance = 0.0;      // ft between the bases, centred on along 0
     double markers_across = 0.0;     // where the base markers stand
     double safety_line = 0.0;        // across: the line the glider must not cross toward the land
-    std::string backdrop_front, backdrop_back;  // pictures at the ends, or empty
+    // Pictures standing at the ends of the ground along the slope (left: at +along, on the pilot's
+    // left facing the wind), or empty: each spans across from 600 ft behind the safety line to 900
+    // ft in front and from 10 ft under the lowest ground to 20 % over the highest.
+    std::string backdrop_left, backdrop_right;
 };
 
 // Reads a site file; false with a message naming the file, the line and what is wrong (the site

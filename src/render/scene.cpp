@@ -3,9 +3,11 @@
 #include <GL/gl.h>
 #include <GL/gle.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
+#include "render/sites.h"
 #include "render/texture_images.h"
 #include "settings/settings.h"
 
@@ -68,6 +70,23 @@ GLuint create_site_texture(const TextureImage& image, GLint internal_format, GLe
 }
 
 }  // namespace
+
+GLuint create_picture_texture(const std::string& path, std::string* why) {
+    TextureImage image;
+    image.data = read_sgi_rgba(path, &image.width, &image.height);
+    if (!image.data) {
+        *why = "it cannot be read as an RGBA picture";
+        return 0;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLuint name = create_site_texture(image, GL_RGBA, GL_RGBA, true);
+    // A picture stands once, never repeated: its filtering at the edges must not reach round to
+    // the other side (a line of the ground along the top of a distant picture).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    std::free(image.data);
+    return name;
+}
 
 void init_scene() {
     const SimSettings& s = sim_settings;
@@ -153,6 +172,15 @@ void init_scene() {
         // A site file's surfaces take their textures from both sites' sets.
         if (s.location == DAVIS || s.location == SITE_FILE) create_all(davis, sizeof davis / sizeof davis[0]);
         if (s.location == CAPE_COD || s.location == SITE_FILE) create_all(cape_cod, sizeof cape_cod / sizeof cape_cod[0]);
+        if (s.location == SITE_FILE) prepare_site_backdrops();
+        // The pictures that stand once (the coast beyond the cliff's ends, the panorama, the tree
+        // panels) are never repeated: their filtering must not reach round to the other edge.
+        for (const GLuint picture : {t.south_texture, t.eastern_view, t.netrees_tex}) {
+            if (!picture) continue;
+            glBindTexture(GL_TEXTURE_2D, picture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
     }
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);

@@ -2,6 +2,8 @@
 // library's join style, the texture objects of the site, the quadric, and the sky dome rings.
 #pragma once
 
+#include <string>
+
 #include <GL/glu.h>
 
 extern float shadow_ground[16];   // plane Y = 0
@@ -30,5 +32,8 @@ extern SkyRings sky_rings;
 const float sky_radius = 8000.0f;  // ft
 
 void make_shadow_matrix(const float plane[4], const float light[4], float matrix[16]);
+
+// A picture file (SGI RGBA) as a mipmapped texture object; 0 with the reason when it cannot be read.
+GLuint create_picture_texture(const std::string& path, std::string* why);
 void init_scene();
 void init_sky_geometry();

@@ -2,9 +2,13 @@
 // stretch lit in the plain colour of its surface, the level ground in front and behind to the
 // site's reach, and the four base markers where the site puts them.
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "environment/flying_site.h"
+#include "platform/file_places.h"
 #include "render/scene.h"
 #include "render/sites.h"
 #include "settings/settings.h"
@@ -66,7 +70,50 @@ void stretch(int surface, float r, float a, float ha, float b, float hb) {
     if (textured) glDisable(GL_TEXTURE_2D);
 }
 
+GLuint backdrops[2];  // the left (+along) and right ends' pictures, 0 none
+const double view_reach_ft = 9000.0;  // inside the view's far plane (9500 ft)
+
+// A picture standing at the end at `along`, unlit, its clear texels not drawn.
+void backdrop(GLuint texture, float along) {
+    const SiteFile& s = flying_site;
+    double low = s.profile.front().height, high = low;
+    for (const SitePoint& p : s.profile) low = std::min(low, p.height), high = std::max(high, p.height);
+    const float back = float(s.safety_line - 600.0), front = float(s.safety_line + 900.0);
+    const float bottom = float(low - 10.0), top = float(1.2 * high + 20.0);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    begin_site_decals();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(along, bottom, back);
+    glTexCoord2f(0.99f, 0.0f);
+    glVertex3f(along, bottom, front);
+    glTexCoord2f(0.99f, 0.99f);
+    glVertex3f(along, top, front);
+    glTexCoord2f(0.0f, 0.99f);
+    glVertex3f(along, top, back);
+    glEnd();
+    end_site_decals();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+}
+
 }  // namespace
+
+void prepare_site_backdrops() {
+    glDeleteTextures(2, backdrops);
+    backdrops[0] = backdrops[1] = 0;
+    const SiteFile& s = flying_site;
+    const std::string* names[2] = {&s.backdrop_left, &s.backdrop_right};
+    for (int k = 0; k < 2; ++k) {
+        if (names[k]->empty()) continue;
+        std::string why;
+        backdrops[k] = create_picture_texture(settings_or_data_file(*names[k]), &why);
+        if (!backdrops[k])
+            std::printf("The backdrop %s of the site %s is not drawn: %s.\n", names[k]->c_str(), s.name.c_str(), why.c_str());
+    }
+}
 
 void draw_site_scene() {
     const SiteFile& s = flying_site;
@@ -87,4 +134,11 @@ void draw_site_scene() {
     for (const double x : {half, -half})
         for (const double z : {s.markers_across, s.markers_across - 10.0})
             draw_base_marker(int(std::lround(x)), int(std::lround(z)), marker_height);
+    // The pictures stand where the ground the view reaches ends along the slope: the ridge or the
+    // coast going on to the horizon.
+    const float far_end = float(std::min(s.reach, view_reach_ft));
+    if (sim_settings.use_textures == 1) {
+        if (backdrops[0]) backdrop(backdrops[0], far_end);
+        if (backdrops[1]) backdrop(backdrops[1], -far_end);
+    }
 }

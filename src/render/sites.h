@@ -6,7 +6,9 @@ void draw_cape_cod_scene();
 // One base marker with its foot at scene point (x, y, z); note the argument order.
 void draw_base_marker(int x, int z, int y);
 void draw_davis_scene();
-// The site file's slope being flown, in plain colours.
+// The site file's slope being flown: its pictures for the ends read (with textures on), then each
+// frame its ground, markers and backdrops.
+void prepare_site_backdrops();
 void draw_site_scene();
 
 // Wave counter of the sea's texture offset; nothing advances it, so the sea stands still.

@@ -106,7 +106,23 @@ unsigned char* read_sgi_rgba(const std::string& path, unsigned* width, unsigned*
         for (std::size_t i = 0; i < plane; ++i) image[4 * i + channel] = buffer[i];
     }
     std::fclose(f);
+    colour_clear_texels(image.get(), plane);
     return image.release();
+}
+
+void colour_clear_texels(unsigned char* rgba, std::size_t texels) {
+    double sum[3] = {0.0, 0.0, 0.0}, weight = 0.0;
+    for (std::size_t i = 0; i < texels; ++i) {
+        const double a = rgba[4 * i + 3];
+        for (int k = 0; k < 3; ++k) sum[k] += a * rgba[4 * i + k];
+        weight += a;
+    }
+    if (!(weight > 0.0)) return;
+    unsigned char mean[3];
+    for (int k = 0; k < 3; ++k) mean[k] = static_cast<unsigned char>(sum[k] / weight + 0.5);
+    for (std::size_t i = 0; i < texels; ++i)
+        if (rgba[4 * i + 3] == 0)
+            for (int k = 0; k < 3; ++k) rgba[4 * i + k] = mean[k];
 }
 
 unsigned char* read_raw_image(const std::string& path, unsigned* width, unsigned* height) {

@@ -2,6 +2,7 @@
 // size follows from their name ("terrain..." 256 × 256, "clouds..." 128 × 128).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct TextureImage {
@@ -23,6 +24,11 @@ extern TextureImages texture_images;
 // None (nullptr) when the file cannot be opened or is no SGI file; ends the program with its
 // message (status 1) for an SGI file it cannot use.
 unsigned char* read_sgi_rgba(const std::string& path, unsigned* width, unsigned* height);
+// The texels that are clear (alpha 0) take the mean colour of the visible ones (weighted by their
+// alpha): filtered and mipmapped, a picture's edge against the sky blends toward its own colour,
+// never toward the black of its clear texels (dark streaks along a distant picture's outline).
+// read_sgi_rgba does it to every image it reads.
+void colour_clear_texels(unsigned char* rgba, std::size_t texels);
 // None when the file cannot be opened; the size comes from the name (else stays as passed).
 unsigned char* read_raw_image(const std::string& path, unsigned* width, unsigned* height);
 // Reads the twenty images and drops the faint cloud texels.

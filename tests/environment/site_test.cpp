@@ -30,7 +30,7 @@ const char* const ridge_text =
     "bases 328\n"
     "markers -15\n"
     "safety_line 0\n"
-    "backdrop_front valley.rgba\n";
+    "backdrop_left valley.rgba\n";
 
 TEST(SiteFile, AGoodFileIsReadWhole) {
     TempDir dir;
@@ -49,8 +49,8 @@ TEST(SiteFile, AGoodFileIsReadWhole) {
     EXPECT_EQ(s.pilot_across, -8.0);
     EXPECT_EQ(s.base_distance, 328.0);
     EXPECT_EQ(s.markers_across, -15.0);
-    EXPECT_EQ(s.backdrop_front, "valley.rgba");
-    EXPECT_EQ(s.backdrop_back, "");
+    EXPECT_EQ(s.backdrop_left, "valley.rgba");
+    EXPECT_EQ(s.backdrop_right, "");
     // The ground: the straight stretches, level beyond the ends.
     EXPECT_DOUBLE_EQ(site_ground_height(s, 170.0), 100.0);
     EXPECT_DOUBLE_EQ(site_ground_height(s, 5000.0), 0.0);

@@ -50,6 +50,23 @@ TEST(SgiReader, GoodFileInterleavesThePlanesBottomRowFirst) {
     delete[] image;
 }
 
+// A picture's clear texels (black in the file) take the mean colour of its visible ones, weighted
+// by their alpha; the visible ones and every alpha stay as they are.
+TEST(SgiReader, ClearTexelsTakeThePicturesOwnColour) {
+    TempDir dir;
+    // Red 100, 200, 0 (clear), 50; green and blue likewise; alpha 255, 255, 0, 0 (clear but coloured).
+    const std::vector<unsigned char> planes = {100, 200, 0, 50, 10, 30, 0, 90, 0, 60, 0, 20, 255, 255, 0, 0};
+    dir.write("picture.rgba", sgi_file(474, 0, 3, 2, 2, 4, planes));
+    unsigned w = 0, h = 0;
+    unsigned char* image = read_sgi_rgba("picture.rgba", &w, &h);
+    ASSERT_NE(image, nullptr);
+    const unsigned char expected[4][4] = {{100, 10, 0, 255}, {200, 30, 60, 255}, {150, 20, 30, 0}, {150, 20, 30, 0}};
+    for (int i = 0; i < 4; ++i)
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_EQ(image[4 * i + channel], expected[i][channel]) << "texel " << i << " channel " << channel;
+    delete[] image;
+}
+
 TEST(SgiReader, MissingFileIsToldAndWrongMagicGoesOn) {
     TempDir dir;
     unsigned w = 0, h = 0;

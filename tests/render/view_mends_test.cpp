@@ -296,3 +296,33 @@ TEST(ViewMends, TheHillLipIsDrawnWholeOverTheSlope) {
 }
 
 }  // namespace
+
+namespace {
+
+// The coast pictures beyond the cliff's ends stand far off along the hill's lip in the start view:
+// filtered and mipmapped there, their outline against the sky and their edges stay in their own
+// colours, with no dark streaks (the black of their clear texels, the far edge wrapped round).
+TEST(ViewMends, NoDarkStreaksOverTheFarHillLip) {
+    site(CAPE_COD, 1);
+    look_at(41.85, -10.46, 110.0);  // where the flight starts
+    const Frame f = draw_frame();
+    f.save_ppm("far_lip.ppm");
+    // The sky's rows over the hilltop's far edge: from the horizon up 40 rows, across the view.
+    int horizon = -1;
+    for (int y = 0; y < h - 120 && horizon < 0; ++y) {
+        const Rgb c = f.at(w / 4, y);
+        if (c.b > c.r + 40) horizon = y;  // the first sky row over the hilltop
+    }
+    ASSERT_GT(horizon, 0);
+    int dark = 0;
+    for (int y = horizon + 2; y < horizon + 40; ++y)  // over the hilltop's own edge row
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = f.at(x, y);
+            const Rgb above = f.at(x, y + 3);
+            const bool pole = c.r > c.g + 40 && c.r > c.b + 40;  // the red base markers stand up into the sky
+            dark += !pole && luminance(c) + 10 < luminance(above);
+        }
+    EXPECT_EQ(dark, 0) << "pixels of the sky over the far lip darker than the sky above them, from row " << horizon;
+}
+
+}  // namespace
