@@ -54,44 +54,40 @@ void say_place(const char* what) {
     std::printf("menu item %s at %d %d\n", what, int((a.x + b.x) / 2), int((a.y + b.y) / 2));
 }
 
-// The gliders of the pilot's folder and the shipped ones, each name once.
-// The names of the site files (NAME.site, the name in capitals as location takes it).
-std::vector<std::string> site_files;
-
-void find_site_files() {
-    site_files.clear();
-    std::string folder;
-    for (int i = 0; !(folder = settings_and_data_folders(i)).empty(); ++i) {
-        DIR* d = opendir(folder.c_str());
-        if (!d) continue;
-        while (dirent* e = readdir(d)) {
-            const std::string file = e->d_name;
-            if (file.size() <= 5 || file.compare(file.size() - 5, 5, ".site") != 0) continue;
-            std::string name = file.substr(0, file.size() - 5);
-            for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-            if (site_name_word(name) && std::find(site_files.begin(), site_files.end(), name) == site_files.end())
-                site_files.push_back(name);
-        }
-        closedir(d);
-    }
-    std::sort(site_files.begin(), site_files.end());
-}
-
-void find_gliders() {
-    gliders.clear();
+// The files of the pilot's folder and of the installed data whose names end in `ending`, each
+// name once, sorted.
+std::vector<std::string> files_ending_in(const std::string& ending) {
+    std::vector<std::string> found;
     std::string folder;
     for (int i = 0; !(folder = settings_and_data_folders(i)).empty(); ++i) {
         DIR* d = opendir(folder.c_str());
         if (!d) continue;
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".air") == 0 &&
-                std::find(gliders.begin(), gliders.end(), name) == gliders.end())
-                gliders.push_back(name);
+            if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0 &&
+                std::find(found.begin(), found.end(), name) == found.end())
+                found.push_back(name);
         }
         closedir(d);
     }
-    std::sort(gliders.begin(), gliders.end());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The gliders of the pilot's folder and the shipped ones.
+void find_gliders() { gliders = files_ending_in(".air"); }
+
+// The names of the site files (NAME.site, the name in capitals as location takes it).
+std::vector<std::string> site_files;
+
+void find_site_files() {
+    site_files.clear();
+    for (const std::string& file : files_ending_in(".site")) {
+        std::string name = file.substr(0, file.size() - 5);
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (site_name_word(name) && std::find(site_files.begin(), site_files.end(), name) == site_files.end())
+            site_files.push_back(name);
+    }
 }
 
 // The glider's figures when its file carries them (its flight-test note lines).

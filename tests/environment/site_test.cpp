@@ -32,12 +32,18 @@ const char* const ridge_text =
     "safety_line 0\n"
     "backdrop_left valley.rgba\n";
 
-TEST(SiteFile, AGoodFileIsReadWhole) {
-    TempDir dir;
+// The ridge above, written to the folder and read back (a failure to read is a test failure).
+SiteFile read_ridge(const TempDir& dir) {
     dir.write("ridge.site", ridge_text);
     SiteFile s;
     std::string error;
-    ASSERT_TRUE(read_site_file("ridge.site", s, &error)) << error;
+    EXPECT_TRUE(read_site_file("ridge.site", s, &error)) << error;
+    return s;
+}
+
+TEST(SiteFile, AGoodFileIsReadWhole) {
+    TempDir dir;
+    const SiteFile s = read_ridge(dir);
     EXPECT_EQ(s.name, "RIDGE");
     EXPECT_EQ(s.length, 4000.0);
     EXPECT_EQ(s.reach, 12000.0);
@@ -149,10 +155,9 @@ TEST(SlopeFlow, TheFlowOverAHalfCylinderIsTheExactOne) {
 // away the wind is the day's; the day's wind is carried across and unchanged along.
 TEST(SlopeFlow, TheGridHoldsTheFlowNearTheEdgeAndTheWindFollowsIt) {
     TempDir dir;
-    dir.write("ridge.site", ridge_text);
-    SiteFile s;
+    const SiteFile s = read_ridge(dir);
+    ASSERT_EQ(s.name, "RIDGE");
     std::string why;
-    ASSERT_TRUE(read_site_file("ridge.site", s, &why)) << why;
     SlopePanels panels;
     ASSERT_TRUE(solve_slope_panels(s, panels, &why)) << why;
     SlopeFlow flow;

@@ -182,20 +182,26 @@ TEST(RunReview, BestRunsLegsStandBeside) {
     EXPECT_TRUE(b > 180 && r > 130) << "the best run's lighter bar beside the leg's";
 }
 
-TEST(RunReview, KeyVStoresTheFinishedRunAndDrawsItsReview) {
-    reset_all_state();
-    TempDir dir;
-    review_run = [] { return review_stored_recording(); };
-    EXPECT_EQ(capture_stdout([] { apply_key('v'); }), "The review is drawn after a finished run.\n");
+// A run under way recorded through the display's step: 2 s flown from the start base along
+// y = 50 ft at `height`, a sample each 20 ms.
+void record_two_seconds(double height) {
     run_started = 1;
     for (int t = 0; t <= 2000; t += 20) {
         clock_time_ms = t;
         generic_.field_position_v[0] = 164.0 - 0.1 * t;
         generic_.field_position_v[1] = 50.0;
-        generic_.field_position_v[2] = 120.0;
+        generic_.field_position_v[2] = height;
         double ghost[6];
         record_and_replay_step(ghost);
     }
+}
+
+TEST(RunReview, KeyVStoresTheFinishedRunAndDrawsItsReview) {
+    reset_all_state();
+    TempDir dir;
+    review_run = [] { return review_stored_recording(); };
+    EXPECT_EQ(capture_stdout([] { apply_key('v'); }), "The review is drawn after a finished run.\n");
+    record_two_seconds(120.0);
     // The base times the run clock gave, which the 20 ms samples only come near: the first leg
     // twice as long as the others.
     for (int k = 1; k <= 10; ++k) crossing_times[k] = 103 + 100 * k;
@@ -237,15 +243,7 @@ TEST(RunReview, ASiteFilesReviewDrawsItsOwnCourse) {
     EXPECT_LE(back, 70.0);
     EXPECT_GE(front, 70.0) << "and holds the best lift, 70 ft out";
     flying_site.safety_line = -60.0;  // moved, so that the picture shows where it is drawn
-    run_started = 1;
-    for (int t = 0; t <= 2000; t += 20) {
-        clock_time_ms = t;
-        generic_.field_position_v[0] = 164.0 - 0.1 * t;
-        generic_.field_position_v[1] = 50.0;
-        generic_.field_position_v[2] = 240.0;
-        double ghost[6];
-        record_and_replay_step(ghost);
-    }
+    record_two_seconds(240.0);
     run_finished = 1;
     capture_stdout([] { review_stored_recording("site.png"); });
     Picture p(dir.file("site.png"));
