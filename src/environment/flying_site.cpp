@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "fdm/gear.h"
-#include "platform/file_places.h"
 #include "settings/settings.h"
 
 SiteFile flying_site;
@@ -14,11 +12,6 @@ SlopeFlow flying_site_flow;
 
 namespace {
 bool flown = false;
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
 
 double flown_ground(double east, double* slope) { return site_ground_height(flying_site, east, slope); }
 }  // namespace
@@ -40,12 +33,11 @@ void load_flying_site() {
     if (s.location != SITE_FILE) return;
     std::string lower = s.site_name;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    std::string path = settings_or_data_file(s.site_name + ".site");
-    if (!exists(path)) path = settings_or_data_file(lower + ".site");
+    const std::string path = site_file_path(s.site_name);
     std::string why;
     SiteFile site;
     SlopeFlow flow;
-    if (!exists(path)) {
+    if (path.empty()) {
         why = "there is no site file " + lower + ".site in the settings folder or the installed data";
     } else if (read_site_file(path, site, &why)) {
         if (site.name != s.site_name && site.name != lower)

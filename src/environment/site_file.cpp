@@ -184,19 +184,27 @@ bool read_site_file(const std::string& path, SiteFile& out, std::string* error) 
     return true;
 }
 
-double site_ground_height(const SiteFile& site, double across, double* slope) {
-    const std::vector<SitePoint>& p = site.profile;
-    if (slope) *slope = 0.0;
-    if (p.empty()) return 0.0;
-    if (across >= p.front().across) return p.front().height;
-    if (across <= p.back().across) return p.back().height;
-    // The stretch holding `across` (points fall across): a binary search, no allocation.
+namespace {
+// The stretch holding `across`, strictly inside the profile: the index of its front point (points
+// fall across), by bisection.
+std::size_t stretch_index(const std::vector<SitePoint>& p, double across) {
     std::size_t low = 0, high = p.size() - 1;
     while (high - low > 1) {
         const std::size_t mid = (low + high) / 2;
         if (p[mid].across >= across) low = mid;
         else high = mid;
     }
+    return low;
+}
+}  // namespace
+
+double site_ground_height(const SiteFile& site, double across, double* slope) {
+    const std::vector<SitePoint>& p = site.profile;
+    if (slope) *slope = 0.0;
+    if (p.empty()) return 0.0;
+    if (across >= p.front().across) return p.front().height;
+    if (across <= p.back().across) return p.back().height;
+    const std::size_t low = stretch_index(p, across), high = low + 1;
     const double f = (p[low].across - across) / (p[low].across - p[high].across);
     if (slope) *slope = (p[high].height - p[low].height) / (p[high].across - p[low].across);
     return p[low].height + f * (p[high].height - p[low].height);
@@ -215,8 +223,7 @@ void site_stretch_at(const SiteFile& site, double across, double far, double* ba
         *front = p.back().across;
         return;
     }
-    std::size_t k = 0;
-    while (k + 1 < p.size() && p[k + 1].across >= across) ++k;
+    const std::size_t k = stretch_index(p, across);
     *front = p[k].across;
     *back = p[k + 1].across;
 }

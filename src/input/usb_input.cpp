@@ -368,17 +368,14 @@ bool write_usb_calibration() {
     const std::string device = open_name.empty() ? "none" : file_word(open_name);
     char line[256];
     std::string text = "device " + device + " calibrated with c in the program or f3f --calibrate\n";
-    std::snprintf(line, sizeof line, "usb_axis_aileron %d\nusb_axis_elevator %d\nusb_axis_rudder %d\nusb_axis_throttle %d\n",
-                  s.usb_axis_aileron, s.usb_axis_elevator, s.usb_axis_rudder, s.usb_axis_throttle);
-    text += line;
-    std::snprintf(line, sizeof line,
-                  "usb_reverse_aileron %s\nusb_reverse_elevator %s\nusb_reverse_rudder %s\nusb_reverse_throttle %s\n",
-                  s.usb_reverse_aileron ? "TRUE" : "FALSE", s.usb_reverse_elevator ? "TRUE" : "FALSE",
-                  s.usb_reverse_rudder ? "TRUE" : "FALSE", s.usb_reverse_throttle ? "TRUE" : "FALSE");
-    text += line;
-    std::snprintf(line, sizeof line, "usb_button_reset %d\nusb_button_restart %d\nusb_button_rates %d\n", s.usb_button_reset,
-                  s.usb_button_restart, s.usb_button_rates);
-    text += line;
+    for (const MappingKey& m : mapping_keys) {
+        const int value = s.*m.field;
+        if (m.most == 0)
+            std::snprintf(line, sizeof line, "%s %s\n", m.key, value ? "TRUE" : "FALSE");
+        else
+            std::snprintf(line, sizeof line, "%s %d\n", m.key, value);
+        text += line;
+    }
     for (int a = 0; a < usb_axis_capacity; ++a) {
         std::snprintf(line, sizeof line, "axis%d_min %d\naxis%d_centre %d\naxis%d_max %d\n", a, usb_calibration.min[a], a,
                       usb_calibration.centre[a], a, usb_calibration.max[a]);

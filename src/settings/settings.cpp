@@ -296,7 +296,7 @@ void read_value(TextScanner& in, const Key& key) {
     if (key.int_field == &s.input_method && strcasecmp(text.c_str(), "AUDIO") == 0) {
         s.input_method = INPUT_AUDIO;
     } else if (key.int_field == &s.location && !lookup_word_table(key, text, code) && site_name_word(text) &&
-               site_file_exists(text)) {
+               !site_file_path(text).empty()) {
         // Not a site of its own: a site file's name.
         s.location = SITE_FILE;
         s.site_name = text;
@@ -311,12 +311,15 @@ void read_value(TextScanner& in, const Key& key) {
 
 }  // namespace
 
-bool site_file_exists(const std::string& name) {
+std::string site_file_path(const std::string& name) {
     std::string lower = name;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     struct stat st;
-    return stat(settings_or_data_file(name + ".site").c_str(), &st) == 0 ||
-           stat(settings_or_data_file(lower + ".site").c_str(), &st) == 0;
+    for (const std::string& file : {name + ".site", lower + ".site"}) {
+        const std::string path = settings_or_data_file(file);
+        if (stat(path.c_str(), &st) == 0) return path;
+    }
+    return "";
 }
 
 bool site_name_word(const std::string& word) {

@@ -130,9 +130,9 @@ void set_wind_direction_given(float degrees);
 
 // A word that can name a site file: letters, digits and '_', at most 40 characters.
 bool site_name_word(const std::string& word);
-// A site file of that name (<name>.site, as named or in lower case) in the settings folder or the
-// installed data.
-bool site_file_exists(const std::string& name);
+// The file of the site of that name (<name>.site, as named or in lower case) in the settings
+// folder or the installed data; empty when there is none.
+std::string site_file_path(const std::string& name);
 
 // Sets a numeric key (an integer or a real one) as a line of f3f.cfg would, without the wind
 // direction's rule; false with the reason for a key that is not numeric or not known.
