@@ -25,6 +25,14 @@ struct PilotState {
     double q_integral = 0.0;  // elevator's accumulated pitch-rate error
     double trim_speed = 0.0;  // ft/s, hands-off speed estimate
     double speed_target = 0.0;  // ft/s on the legs, following the height
+    double lift_y = 0.0;        // ft out from the safety line: the lane's place in the still-wind lift
+    // The turn at a base, as the pilot judges it afterwards: how far beyond the base it carried
+    // the glider, and how much later (ft) the next one begins for it.
+    int base_turn = 0;          // the turn under way was begun to cross a base
+    int turn_from = 0;          // the direction flown before it
+    double turn_reach = 0.0;    // ft: furthest along turn_from reached in it
+    double turn_late[2] = {0.0, 0.0};  // ft: the turns at each end (-x, +x) begin this much later
+                                       // than the estimate says
 };
 PilotState state;
 
@@ -34,7 +42,29 @@ double wrap(double a) {
     return a;
 }
 double clamp(double v, double limit) { return std::max(-limit, std::min(limit, v)); }
-double psi_signed(double psi) { return wrap(psi); }  // heading in (-π, π]
+
+// At a site file's slope: where the lane lies in the wind's flow over the slope, in ft out from
+// the safety line (y_edge) at the lane's height z. The pilot keeps to the outer side of the best
+// lift, the furthest out where it still gives nearly its best: there the turns, which the wind
+// carries toward the land, keep clear of the safety line at little cost in lift. The Part's
+// sites have their lift band, whose best lift the lane's own constant holds.
+double lift_lane_out(double y_edge, double z) {
+    const RacingPilotGains& k = racing_pilot_gains;
+    double lift[64];
+    const int n = 64;
+    const double step = (k.lift_search_out - k.safety_margin_y) / (n - 1);
+    double best = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double u = 0.0;
+        slope_flow_at(flying_site_flow, flying_site, y_edge + k.safety_margin_y + i * step, z, &u, &lift[i]);
+        best = std::max(best, lift[i]);
+    }
+    int i_best = 0;
+    while (i_best < n - 1 && lift[i_best] < best) ++i_best;
+    int i_lane = i_best;
+    while (i_lane < n - 1 && lift[i_lane + 1] >= k.lane_lift_kept * best) ++i_lane;
+    return k.safety_margin_y + i_lane * step;
+}
 
 }  // namespace
 
@@ -59,6 +89,7 @@ void racing_pilot_fly(double dt_s) {
         const double lift_per_v2 = 0.5 * g.density * a.S_ref * a.CL_0;
         state.trim_speed = lift_per_v2 > 0.0 ? std::sqrt(g.mass * g0 / lift_per_v2) : 50.0;
         state.speed_target = k.leg_speed_factor * state.trim_speed;
+        state.lift_y = site ? lift_lane_out(y_edge, z_edge + k.lane_z) : k.lane_y;
     }
 
     // 1. Which way: out beyond the start base first, then toward the base the run expects next.
@@ -75,27 +106,36 @@ void racing_pilot_fly(double dt_s) {
         state.direction = next_base == 1 ? +1 : -1;
         // The turn begins where it will just carry the glider across the base: the roll-in and
         // the turn's radius take it on beyond the point where it starts.
-        // In the air the turn is a circle of radius v²/(g tan φ); heading α toward the sea off
-        // the line of flight, it carries the glider r (1 - sin α) further along x (the wind
-        // from the sea only drifts it across).
+        // In the air the turn is a circle of radius v²/(g tan φ), v the level part of the air
+        // speed (a glider diving into its turn carries less of its speed across the ground);
+        // moving at α toward the sea off the line of flight in the air, it carries the glider
+        // r (1 - sin α) further along x (the wind from the sea only drifts it across).
         const double vx = g.v_local_ground_v[0];
-        const double radius = v * v / (g0 * std::tan(k.turn_bank));
-        const double alpha = state.direction > 0 ? psi_signed(psi) : pi - psi_signed(psi);
+        const double air_x = vx - g.wind_local_v[0], air_y = g.v_local_ground_v[1] - g.wind_local_v[1];
+        const double level = air_x * air_x + air_y * air_y;  // the level part of the air speed, squared
+        const double radius = level / (g0 * std::tan(k.turn_bank));
+        const double alpha = std::atan2(air_y, state.direction * air_x);
         const double carried = 0.5 * std::fabs(vx) * k.roll_in_s + radius * (1.0 - std::sin(clamp(alpha, 0.5 * pi)));
-        if (state.direction * vx > 0.0 && state.direction * x > base_x + k.turn_margin - carried)
+        if (!state.turning && state.direction * vx > 0.0 &&
+            state.direction * x > base_x + k.turn_margin + state.turn_late[state.direction > 0] - carried) {
             state.direction = -state.direction;
+            state.base_turn = 1;
+            state.turn_reach = before * x;
+        }
         if (state.turning) state.direction = before;  // a turn under way is finished first
     }
     if (state.direction != before) {
         state.turning = 1;
         state.turn_sign = before > 0 ? +1 : -1;
+        state.turn_from = before;
     }
+    if (state.turning && state.base_turn) state.turn_reach = std::max(state.turn_reach, state.turn_from * x);
 
     // 2. The ground track wanted: along the slope, steered onto the lane, never toward the
     // safety line near it; then the heading that makes it good against the wind.
     // Stronger wind pushes the turns toward the land: the lane moves out with it.
     const double wind = std::hypot(g.wind_local_v[0], g.wind_local_v[1]);
-    const double lane = std::max(k.lane_y + k.lane_per_wind * wind, k.safety_margin_y);
+    const double lane = std::max(state.lift_y + k.lane_per_wind * wind, k.safety_margin_y);
     const double leg_speed = std::max(state.speed_target, v);
     double across = clamp(k.track_gain * (lane - y), 0.5 * leg_speed);
     if (y < k.safety_margin_y) across = std::max(across, 0.3 * leg_speed);
@@ -108,7 +148,20 @@ void racing_pilot_fly(double dt_s) {
     if (state.turning) {
         // The turn goes the sea's way round until the new heading is near.
         if (error * state.turn_sign < 0.0 && std::fabs(error) > 0.5 * pi) error += state.turn_sign * 2 * pi;
-        if (std::fabs(error) < 0.35) state.turning = 0;
+        if (std::fabs(error) < 0.35) {
+            state.turning = 0;
+            // The estimate of the turn's carry is a level circle at the speed it began with;
+            // how the glider pulls up and slows in it differs by glider, speed and slope. The
+            // pilot corrects the next turn's start by what this one missed or overshot.
+            if (state.base_turn) {
+                const double missed = base_x + k.turn_margin - state.turn_reach;
+                double& late = state.turn_late[state.turn_from > 0];
+                const double beyond = -missed - k.turn_overshoot_kept;
+                if (missed > 0.0) late = std::min(late + k.turn_learning * missed, k.turn_late_limit);
+                else if (beyond > 0.0) late = std::max(late - k.turn_learning_over * beyond, -k.turn_early_limit);
+                state.base_turn = 0;
+            }
+        }
     }
     const double bank_limit = state.turning ? k.turn_bank : k.leg_bank;
     const double bank = clamp(k.heading_gain * error, bank_limit);

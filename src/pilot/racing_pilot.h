@@ -7,7 +7,10 @@
 
 // Every gain of the pilot, in one place.
 struct RacingPilotGains {
-    double lane_y = 30.0;          // ft: the lane over the slope face, in the best lift
+    double lane_y = 30.0;          // ft: the lane over the slope face, in the best lift (at a
+                                   // site file's slope, found in its flow at lane_z)
+    double lift_search_out = 300.0;  // ft out from the safety line the lift is looked at
+    double lane_lift_kept = 0.95;   // the lane: furthest out where the lift is this much of its best
     double lane_z = 115.0;         // ft: height of the lane (the hilltop is at 100 ft)
     double lowest_z = 106.0;       // ft: below this the pilot trades speed for height
     double safety_margin_y = 15.0; // ft: the lane is never nearer the safety line than this
@@ -19,6 +22,11 @@ struct RacingPilotGains {
     double turn_speed_factor = 1.1;  // the turns at most this times the trim speed (a tighter turn)
     double turn_start = 4.0;       // ft beyond the start base where the glider turns back in
     double turn_margin = 2.5;   // ft: the turn is timed to carry the glider this far past the base
+    double turn_learning = 1.0;    // of what a turn fell short of the base by, the next begins later
+    double turn_learning_over = 0.25;  // of what it carried beyond it, the next begins earlier
+    double turn_late_limit = 60.0; // ft: at most this much later than the estimate
+    double turn_early_limit = 10.0; // ft: at most this much earlier
+    double turn_overshoot_kept = 4.0; // ft beyond the aim a turn may carry before the next begins earlier
     double roll_in_s = 0.5;        // s the glider takes to roll into its turn
     double lane_per_wind = 0.4;    // ft further out per ft/s of wind
     double track_gain = 0.6;       // ft/s of sideways ground speed per ft off the lane

@@ -1,6 +1,8 @@
 // A site file flown: the program finds the site named in f3f.cfg, flies the wind's flow over its
 // cross-section, meets its ground, and times the F3F run between its own bases and behind its
 // own safety line; a site that cannot be flown is told and the sea cliff flown instead.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -93,6 +95,44 @@ TEST(SiteFlight, FSimFliesASiteAndItsGround) {
     ASSERT_EQ(std::sscanf(last.c_str(), "%lf,%lf,%lf,%lf", &t, &x, &y, &z), 4) << last;
     const double ground = y < 0.0 ? 200.0 - y * 10.0 / 3000.0 : y < 340.0 ? 200.0 * (1.0 - y / 340.0) : 0.0;
     EXPECT_NEAR(z, ground, 6.0) << "on the ridge's ground, " << y << " ft across";
+}
+
+// The shipped slopes at 30 ft/s: the racer's autopilot takes its lane from each slope's own lift
+// and times each turn to just cross the base, so no turn falls short of its base (a turn back
+// and round again makes that leg twice as long as the others) and the run is clean and fast.
+TEST(SiteFlight, TheAutopilotRacesEachShippedSlopeWithoutMissingABase) {
+    const struct {
+        const char* site;
+        double most_s;
+    } cases[] = {{"RIDGE", 60.0}, {"SEACLIFF", 60.0}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string file = c.site;
+        for (char& ch : file) ch = char(std::tolower(ch));
+        file += ".site";
+        dir.write(file, shipped_file(file));
+        if (std::string(c.site) == "SEACLIFF") dir.write("backdrop.rgba", shipped_file("backdrop.rgba"));
+        dir.write("f3f.cfg", settings_at(c.site));
+        dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
+        ASSERT_EQ(sim("--autopilot"), 0) << c.site << ": " << dir.read("err.txt");
+        const std::string out = dir.read("out.txt");
+        double legs[10] = {0}, run_s = 0.0;
+        int penalties = -1;
+        for (int k = 1; k <= 10; ++k) {
+            const std::string tag = "Base: " + std::to_string(k) + ", time: ";
+            const std::size_t at = out.find(tag);
+            ASSERT_NE(at, std::string::npos) << c.site << " leg " << k;
+            legs[k - 1] = std::atof(out.c_str() + at + tag.size());
+        }
+        const std::size_t at = out.find("Autopilot: run ");
+        ASSERT_NE(at, std::string::npos) << out;
+        ASSERT_EQ(std::sscanf(out.c_str() + at, "Autopilot: run %lf s, penalties %d", &run_s, &penalties), 2);
+        EXPECT_EQ(penalties, 0) << c.site;
+        EXPECT_LT(run_s, c.most_s) << c.site;
+        double shortest = 1e9;
+        for (int k = 1; k < 10; ++k) shortest = std::min(shortest, legs[k]);
+        for (int k = 1; k < 10; ++k) EXPECT_LT(legs[k], 1.5 * shortest) << c.site << ": leg " << k + 1;
+    }
 }
 
 // The menu's Apply changes to a site file's slope and back: its flow and ground come and go with it.
