@@ -6,6 +6,7 @@
 #include <getopt.h>
 #include <string>
 
+#include "environment/flying_site.h"
 #include "review/run_review.h"
 #include "settings/settings.h"
 #include "settings/units.h"
@@ -27,13 +28,15 @@ void print_help() {
         "  --best FILE   the best run's legs beside this run's\n"
         "  -o OUT.png    where the picture goes (default: next to the record, RECORD.png)\n"
         "  --size WxH    the picture's size, 320x240 to 8000x8000 (default 1200x900)\n"
-        "  --site NAME   DAVIS, ZAREROZI or CAPE_COD for the title (a best file names its own)\n"
+        "  --site NAME   DAVIS, ZAREROZI, CAPE_COD or a site file's name (a best file names its own):\n"
+        "                the title, and a site file's own bases, safety line and lift band\n"
         "  --units U     METRIC (m, km/h) or IMPERIAL (ft, ft/s, the default) for the scales and labels\n"
         "  --help, --version\n"
         "\n"
         "Status: 0 written, 1 a record that cannot be read or a picture that cannot be written,\n"
         "2 a bad command line.\n");
 }
+bool part_site(const std::string& name) { return name == "DAVIS" || name == "ZAREROZI" || name == "CAPE_COD"; }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,8 +65,9 @@ int main(int argc, char** argv) {
         }
         case o_site:
             site = optarg;
-            if (site != "DAVIS" && site != "ZAREROZI" && site != "CAPE_COD")
-                return usage(("--site takes DAVIS, ZAREROZI or CAPE_COD (not " + site + ")").c_str());
+            if (!part_site(site) && (!site_name_word(site) || site_file_path(site).empty()))
+                return usage(("--site takes DAVIS, ZAREROZI, CAPE_COD or the name of a site file NAME.site (not " +
+                              site + ")").c_str());
             break;
         case o_size: {
             char tail = 0;
@@ -97,6 +101,18 @@ int main(int argc, char** argv) {
     if (!best_path.empty() && !read_record_file(best_path, best, &error)) {
         std::fprintf(stderr, "f3f-review: %s; no picture written.\n", error.c_str());
         return 1;
+    }
+    // A run flown at a site file's slope is drawn over its own course.
+    const std::string flown_at = !run.site.empty() ? run.site : site;
+    if (!flown_at.empty() && !part_site(flown_at)) {
+        std::string why = "its name cannot be a site file's";
+        sim_settings.location = SITE_FILE;
+        sim_settings.site_name = flown_at;
+        if (!site_name_word(flown_at) || !load_site_file_named(flown_at, &why)) {
+            std::fprintf(stderr, "f3f-review: the site %s cannot be read (%s); its course is drawn as CAPE_COD's.\n",
+                         flown_at.c_str(), why.c_str());
+            sim_settings.location = CAPE_COD;
+        }
     }
     if (!draw_review(run, best_path.empty() ? nullptr : &best, options, record, out, &error)) {
         std::fprintf(stderr, "f3f-review: %s\n", error.c_str());

@@ -27,29 +27,23 @@ void reset_flying_site() {
     flying_site_flow = SlopeFlow{};
 }
 
-void load_flying_site() {
+bool load_site_file_named(const std::string& name, std::string* why) {
     reset_flying_site();
-    SimSettings& s = sim_settings;
-    if (s.location != SITE_FILE) return;
-    std::string lower = s.site_name;
+    std::string lower = name;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    const std::string path = site_file_path(s.site_name);
-    std::string why;
+    const std::string path = site_file_path(name);
     SiteFile site;
     SlopeFlow flow;
+    why->clear();
     if (path.empty()) {
-        why = "there is no site file " + lower + ".site in the settings folder or the installed data";
-    } else if (read_site_file(path, site, &why)) {
-        if (site.name != s.site_name && site.name != lower)
-            why = path + " is the site " + site.name + ", not " + s.site_name;
+        *why = "there is no site file " + lower + ".site in the settings folder or the installed data";
+    } else if (read_site_file(path, site, why)) {
+        if (site.name != name && site.name != lower)
+            *why = path + " is the site " + site.name + ", not " + name;
         else
-            compute_slope_flow(site, flow, &why);
+            compute_slope_flow(site, flow, why);
     }
-    if (!why.empty()) {
-        std::printf("The site %s cannot be flown: %s. Flying CAPE_COD instead.\n", s.site_name.c_str(), why.c_str());
-        s.location = CAPE_COD;
-        return;
-    }
+    if (!why->empty()) return false;
     flying_site = std::move(site);
     flying_site_flow = std::move(flow);
     flown = true;
@@ -58,6 +52,18 @@ void load_flying_site() {
     site_start_east = flying_site.safety_line - 10.4628;
     site_ground_highest = flying_site.profile.front().height;
     for (const SitePoint& p : flying_site.profile) site_ground_highest = std::max(site_ground_highest, p.height);
+    return true;
+}
+
+void load_flying_site() {
+    reset_flying_site();
+    SimSettings& s = sim_settings;
+    if (s.location != SITE_FILE) return;
+    std::string why;
+    if (!load_site_file_named(s.site_name, &why)) {
+        std::printf("The site %s cannot be flown: %s. Flying CAPE_COD instead.\n", s.site_name.c_str(), why.c_str());
+        s.location = CAPE_COD;
+    }
 }
 
 std::string location_name() {

@@ -20,5 +20,9 @@ void load_flying_site();
 
 void reset_flying_site();
 
+// The site file of that name read and solved as the site flown (site_file_flown() once location
+// is SITE_FILE); false with the reason, and no site, when it cannot be.
+bool load_site_file_named(const std::string& name, std::string* why);
+
 // The name of the site flown: DAVIS, ZAREROZI, CAPE_COD or the site file's own.
 std::string location_name();

@@ -291,9 +291,54 @@ TEST(RunReview, AnUnknownSiteIsRefused) {
     TempDir dir;
     dir.write("Record_1", "1 2 3 0 0 0 0\n4 5 6 0 0 0 20\n");
     EXPECT_EQ(review("Record_1 --site MARS"), 2);
-    EXPECT_EQ(dir.read("err.txt").find("f3f-review: --site takes DAVIS, ZAREROZI or CAPE_COD (not MARS)\n"), 0u)
+    EXPECT_EQ(dir.read("err.txt").find("f3f-review: --site takes DAVIS, ZAREROZI, CAPE_COD or the name of a site file "
+                                       "NAME.site (not MARS)\n"),
+              0u)
         << dir.read("err.txt");
     EXPECT_EQ(read_text_file(dir.file("Record_1.png")), "") << "no picture";
+}
+
+// f3f-review draws a run flown at a site file's slope over that site's course, named by --site or
+// by the best file's header: its bases where the site puts them (here 400 ft apart, not the sea
+// cliff's 328). A best file naming a site whose file is gone is drawn over the sea cliff's course.
+TEST(RunReview, FReviewDrawsASiteFilesOwnBases) {
+    TempDir dir;
+    dir.write("f3f.cfg", shipped_file("f3f.cfg"));
+    dir.write("wide.site", "name WIDE\nlength 4000\nreach 12000\ncorner_radius 20\nprofile\npoint 3000 0 grass\n"
+                           "point 340 0 grass\npoint 0 200 grass\npoint -3000 210 grass\nend_profile\npilot -15 0\n"
+                           "bases 400\nmarkers -8\nsafety_line 0\n");
+    int crossings[11];
+    dir.write("Record_run", known_run(crossings));
+    dir.write("best.rec", "# best run: site WIDE wind 30 direction 0 time_ms 90000 penalties 0 crossings 0 9000 18000 "
+                          "27000 36000 45000 54000 63000 72000 81000 90000\n" + known_run(crossings));
+    dir.write("gone.rec", "# best run: site GONE wind 30 direction 0 time_ms 90000 penalties 0 crossings 0 9000 18000 "
+                          "27000 36000 45000 54000 63000 72000 81000 90000\n" + known_run(crossings));
+    const ReviewLayout l = review_layout(1200, 900);
+    const auto dark_at = [&](const Picture& p, double x_ft) {
+        int r, g, b, dark = 0;
+        for (int y = int(l.top_top + 5); y < int(l.top_top + l.top_height - 5); y += 7) {
+            p.at(int(std::lround(l.px(x_ft))), y, &r, &g, &b);
+            dark += r < 60 && g < 60 && b < 60;
+        }
+        return dark;
+    };
+    for (const char* args : {"Record_run --site WIDE -o site.png", "best.rec -o site.png"}) {
+        ASSERT_EQ(review(args), 0) << args << ": " << dir.read("err.txt");
+        EXPECT_EQ(dir.read("err.txt"), "") << args;
+        Picture p("site.png");
+        ASSERT_TRUE(p.ok());
+        EXPECT_GT(dark_at(p, 200.0), 20) << args << ": a base line at 200 ft";
+        EXPECT_GT(dark_at(p, -200.0), 20) << args;
+        EXPECT_LT(dark_at(p, 164.0), 3) << args << ": none at the sea cliff's 164 ft";
+    }
+    ASSERT_EQ(review("gone.rec -o gone.png"), 0) << dir.read("err.txt");
+    EXPECT_EQ(dir.read("err.txt").find("f3f-review: the site GONE cannot be read (there is no site file gone.site in the "
+                                       "settings folder or the installed data); its course is drawn as CAPE_COD's.\n"),
+              0u)
+        << dir.read("err.txt");
+    Picture p("gone.png");
+    ASSERT_TRUE(p.ok());
+    EXPECT_GT(dark_at(p, 164.0), 20) << "the sea cliff's bases";
 }
 
 TEST(RunReview, DamagedOrEmptyRecordsAreRefused) {

@@ -182,8 +182,13 @@ bool draw_review(const RecordFile& run, const RecordFile* best, const ReviewOpti
         lift_band_of(site, flying_site_flow, &band_back, &band_front);
     }
     cairo_set_source_rgba(c, 0.3, 0.8, 0.3, 0.25);  // the lift band over the slope
-    cairo_rectangle(c, l.top_left, l.py(band_front), l.top_width, l.py(band_back) - l.py(band_front));
-    cairo_fill(c);
+    {
+        // The band held to the top view: a site's lift may reach beyond what the view shows.
+        const double top = std::max(l.py(band_front), l.top_top);
+        const double bottom = std::min(l.py(band_back), l.top_top + l.top_height);
+        if (bottom > top) cairo_rectangle(c, l.top_left, top, l.top_width, bottom - top);
+        cairo_fill(c);
+    }
     cairo_set_source_rgb(c, 0.85, 0.1, 0.1);  // the safety line at the slope's edge
     cairo_set_line_width(c, 2.0);
     const double dash[2] = {8.0, 5.0};
