@@ -26,6 +26,8 @@ struct PilotState {
     double trim_speed = 0.0;  // ft/s, hands-off speed estimate
     double speed_target = 0.0;  // ft/s on the legs, following the height
     double lift_y = 0.0;        // ft out from the safety line: the lane's place in the still-wind lift
+    double lane_z = 0.0;        // ft: the lane's height and the least the pilot flies at, reckoned as
+    double lowest_z = 0.0;      // the gains' (the edge 100 ft up)
     // The turn at a base, as the pilot judges it afterwards: how far beyond the base it carried
     // the glider, and how much later (ft) the next one begins for it.
     int base_turn = 0;          // the turn under way was begun to cross a base
@@ -89,7 +91,18 @@ void racing_pilot_fly(double dt_s) {
         const double lift_per_v2 = 0.5 * g.density * a.S_ref * a.CL_0;
         state.trim_speed = lift_per_v2 > 0.0 ? std::sqrt(g.mass * g0 / lift_per_v2) : 50.0;
         state.speed_target = k.leg_speed_factor * state.trim_speed;
-        state.lift_y = site ? lift_lane_out(y_edge, z_edge + k.lane_z) : k.lane_y;
+        state.lift_y = k.lane_y;
+        state.lane_z = k.lane_z;
+        state.lowest_z = k.lowest_z;
+        if (site) {
+            // The lane's place across from the lift at the cliff lane's height; over a site
+            // file's face the lift is strongest low down, so the lane itself lies below the edge,
+            // but never nearer the ground under it than the pilot dares.
+            state.lift_y = lift_lane_out(y_edge, z_edge + k.lane_z);
+            const double ground = site_ground_height(flying_site, y_edge + state.lift_y) - z_edge;
+            state.lane_z = std::max(100.0 - k.site_lane_below_edge, ground + k.lane_clearance);
+            state.lowest_z = state.lane_z - (k.lane_z - k.lowest_z);
+        }
     }
 
     // 1. Which way: out beyond the start base first, then toward the base the run expects next.
@@ -173,9 +186,13 @@ void racing_pilot_fly(double dt_s) {
     // faster than the wind.
     const double slowest = std::max(1.15 * state.trim_speed, k.wind_speed_factor * wind);
     const double fastest = std::max(k.top_speed_factor * state.trim_speed, 1.2 * slowest);
-    state.speed_target = std::max(slowest, std::min(fastest, state.speed_target + k.speed_adapt * (z - k.lane_z) * dt_s));
-    double wanted_speed = state.speed_target + k.extra_speed_per_ft * (z - k.lane_z);
-    if (z < k.lowest_z) wanted_speed -= 2.0 * (k.lowest_z - z);
+    // At a site file's slope the pilot also keeps clear of the ground under the glider (the
+    // plateau behind the edge, the face below the lane).
+    double lowest_z = state.lowest_z;
+    if (site) lowest_z = std::max(lowest_z, site_ground_height(flying_site, g.field_position_v[1]) - z_edge + k.ground_clearance);
+    state.speed_target = std::max(slowest, std::min(fastest, state.speed_target + k.speed_adapt * (z - state.lane_z) * dt_s));
+    double wanted_speed = state.speed_target + k.extra_speed_per_ft * (z - state.lane_z);
+    if (z < lowest_z) wanted_speed -= 2.0 * (lowest_z - z);
     wanted_speed = std::max(wanted_speed, std::max(1.1 * state.trim_speed, k.wind_speed_factor * wind));
     if (state.turning) wanted_speed = std::min(wanted_speed, std::max(k.turn_speed_factor * state.trim_speed, slowest));
     const double theta_wanted = clamp(k.speed_gain * (v - wanted_speed), 0.5);

@@ -11,6 +11,9 @@ struct RacingPilotGains {
                                    // site file's slope, found in its flow at lane_z)
     double lift_search_out = 300.0;  // ft out from the safety line the lift is looked at
     double lane_lift_kept = 0.95;   // the lane: furthest out where the lift is this much of its best
+    double site_lane_below_edge = 15.0;  // ft: at a site file's slope the lane lies this far below the edge,
+    double lane_clearance = 30.0;   // ft: but at least this high over the ground under it,
+    double ground_clearance = 30.0; // ft: and the pilot never lets the glider sink nearer the ground under it
     double lane_z = 115.0;         // ft: height of the lane (the hilltop is at 100 ft)
     double lowest_z = 106.0;       // ft: below this the pilot trades speed for height
     double safety_margin_y = 15.0; // ft: the lane is never nearer the safety line than this
