@@ -35,6 +35,7 @@ struct PilotState {
     double turn_reach = 0.0;    // ft: furthest along turn_from reached in it
     double turn_late[2] = {0.0, 0.0};  // ft: the turns at each end (-x, +x) begin this much later
                                        // than the estimate says
+    int turn_retried[2] = {0, 0};      // the last turn at that end fell short: the next is a second try
 };
 PilotState state;
 
@@ -170,8 +171,12 @@ void racing_pilot_fly(double dt_s) {
                 const double missed = base_x + k.turn_margin - state.turn_reach;
                 double& late = state.turn_late[state.turn_from > 0];
                 const double beyond = -missed - k.turn_overshoot_kept;
+                // A second try at a base is flown from a slow turn back: how far it carries says
+                // nothing of the next turn at speed.
+                int& retried = state.turn_retried[state.turn_from > 0];
                 if (missed > 0.0) late = std::min(late + k.turn_learning * missed, k.turn_late_limit);
-                else if (beyond > 0.0) late = std::max(late - k.turn_learning_over * beyond, -k.turn_early_limit);
+                else if (beyond > 0.0 && !retried) late = std::max(late - k.turn_learning_over * beyond, -k.turn_early_limit);
+                retried = missed > 0.0;
                 state.base_turn = 0;
             }
         }
@@ -185,7 +190,7 @@ void racing_pilot_fly(double dt_s) {
     // A wind near the glider's own speed would blow it back over the land: it is flown well
     // faster than the wind.
     const double slowest = std::max(1.15 * state.trim_speed, k.wind_speed_factor * wind);
-    const double fastest = std::max(k.top_speed_factor * state.trim_speed, 1.2 * slowest);
+    const double fastest = std::max((run_started ? k.top_speed_factor : k.entry_speed_factor) * state.trim_speed, 1.2 * slowest);
     // At a site file's slope the pilot also keeps clear of the ground under the glider (the
     // plateau behind the edge, the face below the lane).
     double lowest_z = state.lowest_z;

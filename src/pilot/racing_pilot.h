@@ -18,13 +18,14 @@ struct RacingPilotGains {
     double lowest_z = 106.0;       // ft: below this the pilot trades speed for height
     double safety_margin_y = 15.0; // ft: the lane is never nearer the safety line than this
     double leg_speed_factor = 1.3;   // first legs at this times the hands-off trim speed
-    double top_speed_factor = 2.0;   // never more than this times the trim speed
+    double top_speed_factor = 2.5;   // never more than this times the trim speed in the course
+    double entry_speed_factor = 2.0; // nor than this before it is entered
     double wind_speed_factor = 1.3;  // never slower than this times the wind
     double speed_adapt = 0.12;       // ft/s of leg speed per ft above the lane, each second
     double extra_speed_per_ft = 0.5;  // ft/s more for each foot above the lane (height to speed)
     double turn_speed_factor = 1.1;  // the turns at most this times the trim speed (a tighter turn)
     double turn_start = 4.0;       // ft beyond the start base where the glider turns back in
-    double turn_margin = 2.5;   // ft: the turn is timed to carry the glider this far past the base
+    double turn_margin = 6.0;   // ft: the turn is timed to carry the glider this far past the base
     double turn_learning = 1.0;    // of what a turn fell short of the base by, the next begins later
     double turn_learning_over = 0.25;  // of what it carried beyond it, the next begins earlier
     double turn_late_limit = 60.0; // ft: at most this much later than the estimate
