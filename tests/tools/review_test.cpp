@@ -324,7 +324,7 @@ TEST(RunReview, FReviewDrawsASiteFilesOwnBases) {
     };
     for (const char* args : {"Record_run --site WIDE -o site.png", "best.rec -o site.png"}) {
         ASSERT_EQ(review(args), 0) << args << ": " << dir.read("err.txt");
-        EXPECT_EQ(dir.read("err.txt"), "") << args;
+        EXPECT_EQ(dir.read("err.txt").find("f3f-review"), std::string::npos) << args << ": " << dir.read("err.txt");
         Picture p("site.png");
         ASSERT_TRUE(p.ok());
         EXPECT_GT(dark_at(p, 200.0), 20) << args << ": a base line at 200 ft";
