@@ -1,8 +1,10 @@
-// The racing autopilot: a pilot that flies F3F runs at the sea cliff closed-loop, reading the
-// flight state as an instrumented pilot would (position, attitude, rates, airspeed, the wind at
-// the glider) and setting pilot_controls once per frame, before the steps, like any input.
+// The racing autopilot: a pilot that flies F3F runs closed-loop at the sea cliff or at a site
+// file's slope (its lane taken from that slope's own lift), reading the flight state as an
+// instrumented pilot would (position, attitude, rates, airspeed, the wind at the glider) and
+// setting pilot_controls once per frame, before the steps, like any input.
 // It flies out beyond the start base, back into the course and ten fast legs in the lift band,
-// turning toward the sea at each end and keeping off the safety line.
+// turning toward the sea at each end, each turn begun to just cross the base (and the next begun
+// later or earlier by what this one missed or overshot), keeping off the safety line.
 #pragma once
 
 // Every gain of the pilot, in one place.
