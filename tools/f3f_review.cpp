@@ -36,7 +36,6 @@ void print_help() {
         "Status: 0 written, 1 a record that cannot be read or a picture that cannot be written,\n"
         "2 a bad command line.\n");
 }
-bool part_site(const std::string& name) { return name == "DAVIS" || name == "ZAREROZI" || name == "CAPE_COD"; }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +64,7 @@ int main(int argc, char** argv) {
         }
         case o_site:
             site = optarg;
-            if (!part_site(site) && (!site_name_word(site) || site_file_path(site).empty()))
+            if (!own_site_name(site) && (!site_name_word(site) || site_file_path(site).empty()))
                 return usage(("--site takes DAVIS, ZAREROZI, CAPE_COD or the name of a site file NAME.site (not " +
                               site + ")").c_str());
             break;
@@ -104,7 +103,7 @@ int main(int argc, char** argv) {
     }
     // A run flown at a site file's slope is drawn over its own course.
     const std::string flown_at = !run.site.empty() ? run.site : site;
-    if (!flown_at.empty() && !part_site(flown_at)) {
+    if (!flown_at.empty() && !own_site_name(flown_at)) {
         std::string why = "its name cannot be a site file's";
         sim_settings.location = SITE_FILE;
         sim_settings.site_name = flown_at;

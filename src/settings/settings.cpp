@@ -322,6 +322,12 @@ std::string site_file_path(const std::string& name) {
     return "";
 }
 
+bool own_site_name(const std::string& word) {
+    for (const WordCode& w : location_words)
+        if (word == w.word) return true;
+    return false;
+}
+
 bool site_name_word(const std::string& word) {
     if (word.empty() || word.size() > 40) return false;
     for (char c : word)

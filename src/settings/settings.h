@@ -128,6 +128,8 @@ bool write_config_file(const char* file_name, const std::vector<std::string>& ch
 // dynamic soaring as when the file is read).
 void set_wind_direction_given(float degrees);
 
+// DAVIS, ZAREROZI or CAPE_COD: a site of the program's own, not a site file's.
+bool own_site_name(const std::string& word);
 // A word that can name a site file: letters, digits and '_', at most 40 characters.
 bool site_name_word(const std::string& word);
 // The file of the site of that name (<name>.site, as named or in lower case) in the settings

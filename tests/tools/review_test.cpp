@@ -309,10 +309,10 @@ TEST(RunReview, FReviewDrawsASiteFilesOwnBases) {
                            "bases 400\nmarkers -8\nsafety_line 0\n");
     int crossings[11];
     dir.write("Record_run", known_run(crossings));
-    dir.write("best.rec", "# best run: site WIDE wind 30 direction 0 time_ms 90000 penalties 0 crossings 0 9000 18000 "
-                          "27000 36000 45000 54000 63000 72000 81000 90000\n" + known_run(crossings));
-    dir.write("gone.rec", "# best run: site GONE wind 30 direction 0 time_ms 90000 penalties 0 crossings 0 9000 18000 "
-                          "27000 36000 45000 54000 63000 72000 81000 90000\n" + known_run(crossings));
+    for (const std::string site : {"WIDE", "GONE"})
+        dir.write(site == "WIDE" ? "best.rec" : "gone.rec",
+                  "# best run: site " + site + " wind 30 direction 0 time_ms 90000 penalties 0 crossings 0 9000 18000 "
+                  "27000 36000 45000 54000 63000 72000 81000 90000\n" + known_run(crossings));
     const ReviewLayout l = review_layout(1200, 900);
     const auto dark_at = [&](const Picture& p, double x_ft) {
         int r, g, b, dark = 0;
