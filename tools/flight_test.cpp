@@ -250,16 +250,21 @@ int run_flight_test(const char* aircraft_path) {
     for (int k = -4; k <= 4; ++k) {
         const Held h = hold_elevator(0.05 * k);
         polar.push_back(h);
-        std::printf("  %+8.2f  %13.1f  %7.2f  %9.2f  %5.1f\n", h.elevator, shown_speed(h.mean), shown_speed(h.sd),
-                    shown_wind(h.sink), h.glide);
+        std::printf("  %+8.2f  %13.1f  %7.2f  %9.2f  %5.1f%s\n", h.elevator, shown_speed(h.mean), shown_speed(h.sd),
+                    shown_wind(h.sink), h.glide, h.grounded ? "  (it dived into the ground: no glide to measure)" : "");
     }
-    bool rising = true, settled = true;
+    // A held elevator that ends on the ground has no glide 60 ... 90 s after the step: its
+    // figures are those of the glider at rest, which neither settle nor follow the stick.
+    bool rising = true, settled = true, airborne = true;
     double best_glide = 0.0;
     for (std::size_t i = 0; i < polar.size(); ++i) {
+        if (polar[i].grounded) airborne = false;
         if (i > 0 && !(polar[i].mean > polar[i - 1].mean)) rising = false;
         if (!(polar[i].sd < lim.settle_ratio * polar[i].mean)) settled = false;
-        best_glide = std::max(best_glide, polar[i].glide);
+        if (!polar[i].grounded) best_glide = std::max(best_glide, polar[i].glide);
     }
+    rising = rising && airborne;
+    settled = settled && airborne;
 
     std::printf("\nSpin check (elevator held, heading turns 60 ... 90 s after the step):\n");
     double most_turns = 0.0;
@@ -299,8 +304,8 @@ int run_flight_test(const char* aircraft_path) {
 
     std::printf("\nCriteria of an F3F racer (a trainer is judged by 1, 2, 5, 6 with 90 ... 250 deg/s, and 8):\n");
     std::printf("  1 speed follows the stick (mean airspeed rises with each step of elevator): %s\n", verdict(rising));
-    std::printf("  2 it settles (airspeed sd under %.0f %% of its mean at every held elevator): %s\n",
-                100 * lim.settle_ratio, verdict(settled));
+    std::printf("  2 it settles (airspeed sd under %.0f %% of its mean at every held elevator%s): %s\n",
+                100 * lim.settle_ratio, airborne ? "" : "; one dived into the ground", verdict(settled));
     std::printf("  3 speed range: %.1f %s at -0.2 (at most %.0f), %.1f %s at +0.2 (at least %.0f): %s\n",
                 shown_speed(polar.front().mean), v_unit, shown_speed(lim.slow_speed_max), shown_speed(polar.back().mean),
                 v_unit, shown_speed(lim.fast_speed_min),

@@ -6,6 +6,7 @@
 #include "aircraft/aircraft_file.h"
 #include "f3f/f3f_run.h"
 #include "environment/flying_site.h"
+#include "fdm/gear.h"
 #include "fdm/generic.h"
 #include "input/controls.h"
 #include "settings/settings.h"
@@ -106,6 +107,11 @@ void racing_pilot_fly(double dt_s) {
         }
     }
 
+    // The slowest the pilot flies: well above the trim speed, and well faster than the wind, or
+    // a wind near the glider's own speed would blow it back over the land.
+    const double wind = std::hypot(g.wind_local_v[0], g.wind_local_v[1]);
+    const double slowest = std::max(1.15 * state.trim_speed, k.wind_speed_factor * wind);
+
     // 1. Which way: out beyond the start base first, then toward the base the run expects next.
     // Each end turns toward the sea (+y): flying north that is a right turn, flying south a left
     // one. The turn begins a little before the base: the turn carries the glider across it.
@@ -120,14 +126,19 @@ void racing_pilot_fly(double dt_s) {
         state.direction = next_base == 1 ? +1 : -1;
         // The turn begins where it will just carry the glider across the base: the roll-in and
         // the turn's radius take it on beyond the point where it starts.
-        // In the air the turn is a circle of radius v²/(g tan φ), v the level part of the air
-        // speed (a glider diving into its turn carries less of its speed across the ground);
-        // moving at α toward the sea off the line of flight in the air, it carries the glider
-        // r (1 - sin α) further along x (the wind from the sea only drifts it across).
+        // In the air the turn is a circle at the turn's bank, pulled at the glider's speed v, the
+        // level part of the air speed (a glider diving into its turn carries less of its speed
+        // across the ground), while the pilot slows it toward the turn's own speed (a little
+        // below it, as the pull overshoots): a radius of v·v_turn/(g tan φ). Moving at α toward
+        // the sea off the line of flight in the air, it carries the glider r (1 - sin α) further
+        // along x (the wind from the sea only drifts it across).
         const double vx = g.v_local_ground_v[0];
         const double air_x = vx - g.wind_local_v[0], air_y = g.v_local_ground_v[1] - g.wind_local_v[1];
-        const double level = air_x * air_x + air_y * air_y;  // the level part of the air speed, squared
-        const double radius = level / (g0 * std::tan(k.turn_bank));
+        const double level = std::sqrt(air_x * air_x + air_y * air_y);
+        const double turn_speed = std::max(k.turn_speed_factor * state.trim_speed, slowest);
+        const double slowed_to =
+            std::min(level, std::max(0.5 * turn_speed, turn_speed - k.turn_slowing_overshoot * (level - turn_speed)));
+        const double radius = level * slowed_to / (g0 * std::tan(k.turn_bank));
         const double alpha = std::atan2(air_y, state.direction * air_x);
         const double carried = 0.5 * std::fabs(vx) * k.roll_in_s + radius * (1.0 - std::sin(clamp(alpha, 0.5 * pi)));
         if (!state.turning && state.direction * vx > 0.0 &&
@@ -148,7 +159,6 @@ void racing_pilot_fly(double dt_s) {
     // 2. The ground track wanted: along the slope, steered onto the lane, never toward the
     // safety line near it; then the heading that makes it good against the wind.
     // Stronger wind pushes the turns toward the land: the lane moves out with it.
-    const double wind = std::hypot(g.wind_local_v[0], g.wind_local_v[1]);
     const double lane = std::max(state.lift_y + k.lane_per_wind * wind, k.safety_margin_y);
     const double leg_speed = std::max(state.speed_target, v);
     double across = clamp(k.track_gain * (lane - y), 0.5 * leg_speed);
@@ -187,14 +197,11 @@ void racing_pilot_fly(double dt_s) {
 
     // 3. Energy: the speed wanted follows the height, so that the height the lift gives is
     // spent as speed: the longer the glider stays above its lane the faster it is flown.
-    // A wind near the glider's own speed would blow it back over the land: it is flown well
-    // faster than the wind.
-    const double slowest = std::max(1.15 * state.trim_speed, k.wind_speed_factor * wind);
     const double fastest = std::max((run_started ? k.top_speed_factor : k.entry_speed_factor) * state.trim_speed, 1.2 * slowest);
-    // At a site file's slope the pilot also keeps clear of the ground under the glider (the
-    // plateau behind the edge, the face below the lane).
-    double lowest_z = state.lowest_z;
-    if (site) lowest_z = std::max(lowest_z, site_ground_height(flying_site, g.field_position_v[1]) - z_edge + k.ground_clearance);
+    // The pilot also keeps clear of the ground under the glider: the face below the lane, and at
+    // a site file's slope the plateau behind its edge.
+    const double ground_under = site ? site_ground_height(flying_site, g.field_position_v[1]) : ground_height(x, g.field_position_v[1]);
+    const double lowest_z = std::max(state.lowest_z, ground_under - z_edge + k.ground_clearance);
     state.speed_target = std::max(slowest, std::min(fastest, state.speed_target + k.speed_adapt * (z - state.lane_z) * dt_s));
     double wanted_speed = state.speed_target + k.extra_speed_per_ft * (z - state.lane_z);
     if (z < lowest_z) wanted_speed -= 2.0 * (lowest_z - z);

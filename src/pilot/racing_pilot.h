@@ -2,49 +2,53 @@
 // file's slope (its lane taken from that slope's own lift), reading the flight state as an
 // instrumented pilot would (position, attitude, rates, airspeed, the wind at the glider) and
 // setting pilot_controls once per frame, before the steps, like any input.
-// It flies out beyond the start base, back into the course and ten fast legs in the lift band,
-// turning toward the sea at each end, each turn begun to just cross the base (and the next begun
-// later or earlier by what this one missed or overshot), keeping off the safety line.
+// It flies out beyond the start base, back into the course and ten fast legs in the lift band
+// (at the sea cliff below the edge, where the face lifts more, but clear of the ground), turning
+// toward the sea at each end, each turn begun to just cross the base (and the next begun later
+// or earlier by what this one missed or overshot), keeping off the safety line.
 #pragma once
 
 // Every gain of the pilot, in one place.
 struct RacingPilotGains {
-    double lane_y = 30.0;          // ft: the lane over the slope face, in the best lift (at a
+    double lane_y = 22.9;          // ft: the lane over the slope face, in the best lift (at a
                                    // site file's slope, found in its flow at lane_z)
     double lift_search_out = 300.0;  // ft out from the safety line the lift is looked at
     double lane_lift_kept = 0.95;   // the lane: furthest out where the lift is this much of its best
     double site_lane_below_edge = 15.0;  // ft: at a site file's slope the lane lies this far below the edge,
     double lane_clearance = 30.0;   // ft: but at least this high over the ground under it,
-    double ground_clearance = 30.0; // ft: and the pilot never lets the glider sink nearer the ground under it
-    double lane_z = 115.0;         // ft: height of the lane (the hilltop is at 100 ft)
-    double lowest_z = 106.0;       // ft: below this the pilot trades speed for height
+    double ground_clearance = 12.0; // ft: the pilot never lets the glider sink nearer the ground under it
+    double lane_z = 86.0;          // ft: height of the lane, below the edge (the hilltop is at 100 ft),
+                                   // where the cliff's face lifts more
+    double lowest_z = 69.7;        // ft: below this the pilot trades speed for height
     double safety_margin_y = 15.0; // ft: the lane is never nearer the safety line than this
-    double leg_speed_factor = 1.3;   // first legs at this times the hands-off trim speed
-    double top_speed_factor = 2.5;   // never more than this times the trim speed in the course
+    double leg_speed_factor = 1.5;   // first legs at this times the hands-off trim speed
+    double top_speed_factor = 3.4;   // never more than this times the trim speed in the course
     double entry_speed_factor = 2.0; // nor than this before it is entered
     double wind_speed_factor = 1.3;  // never slower than this times the wind
-    double speed_adapt = 0.12;       // ft/s of leg speed per ft above the lane, each second
-    double extra_speed_per_ft = 0.5;  // ft/s more for each foot above the lane (height to speed)
-    double turn_speed_factor = 1.1;  // the turns at most this times the trim speed (a tighter turn)
+    double speed_adapt = 0.16;       // ft/s of leg speed per ft above the lane, each second
+    double extra_speed_per_ft = 0.47; // ft/s more for each foot above the lane (height to speed)
+    double turn_speed_factor = 1.59; // the turns at most this times the trim speed (a tighter turn)
     double turn_start = 4.0;       // ft beyond the start base where the glider turns back in
-    double turn_margin = 6.0;   // ft: the turn is timed to carry the glider this far past the base
+    double turn_margin = 2.0;      // ft: the turn is timed to carry the glider this far past the base
+    double turn_slowing_overshoot = 0.0955;  // in a turn the glider slows below the turn's speed by
+                                             // this much of what it slowed from
     double turn_learning = 1.0;    // of what a turn fell short of the base by, the next begins later
     double turn_learning_over = 0.25;  // of what it carried beyond it, the next begins earlier
     double turn_late_limit = 60.0; // ft: at most this much later than the estimate
     double turn_early_limit = 10.0; // ft: at most this much earlier
     double turn_overshoot_kept = 4.0; // ft beyond the aim a turn may carry before the next begins earlier
     double roll_in_s = 0.5;        // s the glider takes to roll into its turn
-    double lane_per_wind = 0.4;    // ft further out per ft/s of wind
-    double track_gain = 0.6;       // ft/s of sideways ground speed per ft off the lane
-    double heading_gain = 1.8;     // rad of bank per rad of heading error
-    double leg_bank = 0.9;         // rad: most bank on a leg
-    double turn_bank = 1.2;        // rad: bank in a turn
-    double roll_gain = 0.9;        // aileron per rad of bank error
-    double roll_damping = 0.06;    // aileron per rad/s of roll rate
-    double speed_gain = 0.012;     // rad of pitch per ft/s of speed error
-    double pitch_gain = 2.0;       // rad/s of pitch rate per rad of pitch error
-    double pitch_rate_gain = 0.25; // elevator per rad/s of pitch-rate error
-    double pitch_rate_integral = 0.6;  // elevator per rad of accumulated pitch-rate error
+    double lane_per_wind = 0.22;   // ft further out per ft/s of wind
+    double track_gain = 0.663;     // ft/s of sideways ground speed per ft off the lane
+    double heading_gain = 2.5;     // rad of bank per rad of heading error
+    double leg_bank = 1.13;        // rad: most bank on a leg
+    double turn_bank = 1.36;       // rad: bank in a turn
+    double roll_gain = 1.09;       // aileron per rad of bank error
+    double roll_damping = 0.043;   // aileron per rad/s of roll rate
+    double speed_gain = 0.018;     // rad of pitch per ft/s of speed error
+    double pitch_gain = 1.49;      // rad/s of pitch rate per rad of pitch error
+    double pitch_rate_gain = 0.79; // elevator per rad/s of pitch-rate error
+    double pitch_rate_integral = 0.165; // elevator per rad of accumulated pitch-rate error
 };
 
 extern RacingPilotGains racing_pilot_gains;

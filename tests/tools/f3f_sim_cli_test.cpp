@@ -225,8 +225,10 @@ TEST(FlightTool, UnstableFlightIsHeldAndRestartsCleanly) {
     TempDir dir;
     copy_shipped_files(dir);
     std::string cfg = dir.read("f3f.cfg");
-    cfg.replace(cfg.find("dt 0.005"), 8, "dt 0.04");  // far too long a step for this glider
+    cfg.replace(cfg.find("dt 0.005"), 8, "dt 0.04");  // far too long a step for this glider:
     dir.write("f3f.cfg", cfg);
+    // its pitch damping (a tail on a long boom) decays faster than the step can follow.
+    dir.write("k2-f3f.air", dir.read("k2-f3f.air") + "Cm_q -100 a stiff pitch damping\n");
     ASSERT_EQ(run("--seconds 20 --keys 10:R --trace trace.csv"), 0);
     const std::string out = dir.read("out.txt");
     const std::string message =
@@ -304,15 +306,28 @@ TEST(FlightTool, FlightTestReportsTheShippedRacerMeetingEveryCriterion) {
     EXPECT_NE(out.find("Polar (elevator held 90 s"), std::string::npos);
     EXPECT_NE(out.find("Phugoid (hands-off after the launch): period "), std::string::npos);
     // 1 speed follows the stick, 2 it settles, 3 speed range, 4 best glide, 5 no spin,
-    // 6 full aileron at trim, 7 fast roll, 8 stall and recovery.
-    for (int n = 1; n <= 8; ++n) EXPECT_TRUE(ok(criterion(out, n))) << criterion(out, n);
-    // The F3F pull is measured and judged (criterion 9) from a dive at 100 ft/s, shown in the
-    // shipped settings' metric units.
+    // 6 full aileron at trim, 7 fast roll, 8 stall and recovery, 9 the F3F pull.
+    for (int n = 1; n <= 9; ++n) EXPECT_TRUE(ok(criterion(out, n))) << criterion(out, n);
+    // The pull from a dive at 100 ft/s, shown in the shipped settings' metric units.
     double load = 0.0;
     EXPECT_EQ(std::sscanf(criterion(out, 9).c_str(), "9 the F3F pull: %lf g within 0.4 s of full up from", &load), 1)
         << criterion(out, 9);
     EXPECT_NE(criterion(out, 9).find(" from 110 km/h (at least 12)"), std::string::npos) << criterion(out, 9);
-    EXPECT_GT(load, 1.5) << "the pull pulls";
+    EXPECT_GE(load, 12.0);
+}
+
+// A held elevator that dives into the ground leaves the glider at rest: its figures neither settle
+// nor follow the stick, though at rest they show no spread at all.
+TEST(FlightTool, FlightTestRefusesAPolarThatEndsOnTheGround) {
+    TempDir dir;
+    copy_shipped_files(dir);
+    dir.write("k2-f3f.air", dir.read("k2-f3f.air") + "Cm_de -1.2 an elevator far too strong\n");
+    ASSERT_EQ(run("--flight-test"), 0) << dir.read("err.txt");
+    const std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find("(it dived into the ground: no glide to measure)"), std::string::npos) << out;
+    EXPECT_EQ(criterion(out, 1), "1 speed follows the stick (mean airspeed rises with each step of elevator): outside");
+    EXPECT_EQ(criterion(out, 2),
+              "2 it settles (airspeed sd under 15 % of its mean at every held elevator; one dived into the ground): outside");
 }
 
 TEST(FlightTool, TrainerIsSlowGentleAndForgiving) {

@@ -104,19 +104,43 @@ void expect_finished_without_penalties(const std::map<int, std::pair<double, int
     }
 }
 
-TEST(RacingPilot, FastCleanRunsInEveryWindForBothGliders) {
+// A contest run: clean at every wind, faster with each step of wind, within the times of an F3F
+// racing pilot on this cliff; the trainer clean too.
+TEST(RacingPilot, ContestRunsInEveryWindAndCleanTrainerRuns) {
     TempDir dir;
     settings(dir, 30);
-    ASSERT_EQ(sim("--sweep wind_velocity=20:50:5 --csv racer.csv"), 0) << dir.read("err.txt");
+    ASSERT_EQ(sim("--sweep wind_velocity=20:60:5 --csv racer.csv"), 0) << dir.read("err.txt");
     const auto racer = sweep_table(dir.read("racer.csv"));
-    ASSERT_EQ(racer.size(), 7u);
+    ASSERT_EQ(racer.size(), 9u);
     expect_finished_without_penalties(racer, "the racer");
-    EXPECT_LE(racer.at(30).first, 90.0);
-    EXPECT_LT(racer.at(45).first, racer.at(30).first) << "a stronger wind is a faster run";
+    for (int wind = 30; wind <= 60; wind += 10)
+        EXPECT_LE(racer.at(wind).first, racer.at(wind - 10).first + 1.0) << "no slower at " << wind << " ft/s";
+    // Columns: wind ft/s, the longest run.
+    const std::pair<int, double> targets[] = {{30, 55.0}, {45, 45.0}, {60, 42.0}};
+    for (const auto& t : targets) EXPECT_LE(racer.at(t.first).first, t.second) << t.first << " ft/s";
     ASSERT_EQ(sim("trainer.air --sweep wind_velocity=20:50:10 --csv trainer.csv"), 0) << dir.read("err.txt");
     const auto trainer = sweep_table(dir.read("trainer.csv"));
     ASSERT_EQ(trainer.size(), 4u);
     expect_finished_without_penalties(trainer, "the trainer");
+}
+
+// The shipped thermals (and their sink) cost the racer at most 3 s over the still day's target,
+// run after run.
+TEST(RacingPilot, ThreeRunsInTheShippedThermals) {
+    TempDir dir;
+    settings(dir, 30, true);
+    ASSERT_EQ(sim("--autopilot --runs 3"), 0) << dir.read("err.txt");
+    const std::string out = dir.read("out.txt");
+    int runs = 0;
+    for (auto at = out.find("Autopilot: run "); at != std::string::npos; at = out.find("Autopilot: run ", at + 1)) {
+        double t = 0.0;
+        int penalties = -1;
+        ASSERT_EQ(std::sscanf(out.c_str() + at, "Autopilot: run %lf s, penalties %d", &t, &penalties), 2);
+        EXPECT_LE(t, 58.0) << "run " << runs + 1;
+        EXPECT_EQ(penalties, 0) << "run " << runs + 1;
+        ++runs;
+    }
+    EXPECT_EQ(runs, 3);
 }
 
 TEST(RacingPilot, SweepTableComesInTheOrderOfTheValues) {
