@@ -189,7 +189,13 @@ std::string range_of(const Key& key) {
     return text;
 }
 
-bool in_range(const Key& key, double value) { return std::isfinite(value) && value >= key.low && value <= key.high; }
+// A number kept as a float is judged as the float it is kept as, against its bounds as floats:
+// the bounds themselves (dt 0.05) are values the key takes.
+bool in_range(const Key& key, double value) {
+    if (!std::isfinite(value)) return false;
+    if (key.kind == ValueKind::real) return float(value) >= float(key.low) && float(value) <= float(key.high);
+    return value >= key.low && value <= key.high;
+}
 
 bool lookup_word_table(const Key& key, const std::string& word, int& code) {
     for (std::size_t i = 0; i < key.word_count; ++i) {

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -205,6 +206,23 @@ TEST(SettingsFileErrors, EveryValueAKeyCannotTakeIsToldAndTheKeyKeepsItsValue) {
         const std::string output = capture_stdout([] { read_config_file("f3f.cfg"); });
         EXPECT_EQ(output, std::string("f3f.cfg line 2: ") + c.second + "; it keeps its value.\n" + success) << c.first;
         EXPECT_EQ(settings_changed_since(SimSettings{}), std::vector<std::string>()) << c.first;
+    }
+}
+
+// The ends of a range are values the key takes, though a float holds 0.05 as a little more.
+TEST(SettingsFileErrors, TheEndsOfARangeAreTaken) {
+    // Columns: the setting's line, the value kept.
+    const std::pair<const char*, float SimSettings::*> cases[] = {
+        {"dt 0.05", &SimSettings::dt},          {"dt 0.00001", &SimSettings::dt},
+        {"field_of_view 90", &SimSettings::field_of_view}, {"wind_velocity 150", &SimSettings::wind_velocity},
+        {"thermal_density 0.00001", &SimSettings::thermal_density},
+    };
+    for (const auto& c : cases) {
+        reset_all_state();
+        TempDir dir;
+        dir.write("f3f.cfg", std::string(c.first) + " at the end of its range\n");
+        EXPECT_EQ(capture_stdout([] { read_config_file("f3f.cfg"); }), success) << c.first;
+        EXPECT_FLOAT_EQ(sim_settings.*c.second, std::strtof(std::strchr(c.first, ' ') + 1, nullptr)) << c.first;
     }
 }
 
