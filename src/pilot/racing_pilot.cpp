@@ -111,6 +111,8 @@ void racing_pilot_fly(double dt_s) {
     // a wind near the glider's own speed would blow it back over the land.
     const double wind = std::hypot(g.wind_local_v[0], g.wind_local_v[1]);
     const double slowest = std::max(1.15 * state.trim_speed, k.wind_speed_factor * wind);
+    // The speed a turn is slowed to (a tighter turn), never slower than that.
+    const double turn_speed = std::max(k.turn_speed_factor * state.trim_speed, slowest);
 
     // 1. Which way: out beyond the start base first, then toward the base the run expects next.
     // Each end turns toward the sea (+y): flying north that is a right turn, flying south a left
@@ -135,7 +137,6 @@ void racing_pilot_fly(double dt_s) {
         const double vx = g.v_local_ground_v[0];
         const double air_x = vx - g.wind_local_v[0], air_y = g.v_local_ground_v[1] - g.wind_local_v[1];
         const double level = std::sqrt(air_x * air_x + air_y * air_y);
-        const double turn_speed = std::max(k.turn_speed_factor * state.trim_speed, slowest);
         const double slowed_to =
             std::min(level, std::max(0.5 * turn_speed, turn_speed - k.turn_slowing_overshoot * (level - turn_speed)));
         const double radius = level * slowed_to / (g0 * std::tan(k.turn_bank));
@@ -206,7 +207,7 @@ void racing_pilot_fly(double dt_s) {
     double wanted_speed = state.speed_target + k.extra_speed_per_ft * (z - state.lane_z);
     if (z < lowest_z) wanted_speed -= 2.0 * (lowest_z - z);
     wanted_speed = std::max(wanted_speed, std::max(1.1 * state.trim_speed, k.wind_speed_factor * wind));
-    if (state.turning) wanted_speed = std::min(wanted_speed, std::max(k.turn_speed_factor * state.trim_speed, slowest));
+    if (state.turning) wanted_speed = std::min(wanted_speed, turn_speed);
     const double theta_wanted = clamp(k.speed_gain * (v - wanted_speed), 0.5);
     // Pitch rate of a level turn at this bank, plus the pitch correction.
     const double c = std::max(0.2, std::cos(phi));
