@@ -65,9 +65,9 @@ struct KeyPress {
 
 const char* const usage_text =
     "usage: f3f-sim [aircraft-file] [--seconds S] [--frame-ms N] [--controls FILE] [--trace FILE]\n"
-    "               [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE] [--review OUT.png] [--seed N]\n"
+    "               [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE] [--review OUT.png] [--seed N] [--launch]\n"
     "       f3f-sim [aircraft-file] --autopilot [--runs N] [--store FILE] [--score] [--frame-ms N] [--trace FILE]\n"
-    "               [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE] [--review OUT.png] [--seed N]\n"
+    "               [--keys TIME:KEY[,TIME:KEY...]] [--sound-wav FILE] [--review OUT.png] [--seed N] [--launch]\n"
     "       f3f-sim [aircraft-file] --sweep KEY=FROM:TO:STEP [--runs N] [--jobs N] [--csv FILE] [--frame-ms N]\n"
     "               [--seed N]\n"
     "       f3f-sim --flight-test [aircraft-file]\n"
@@ -89,7 +89,10 @@ void print_help() {
         "  --controls FILE    CSV rows t,elevator,aileron,rudder,throttle[,flap[,crow]], each held\n"
         "                     from its time t (flap -1 reflex ... 1 camber, crow 0 ... 1)\n"
         "  --trace FILE       one CSV row of the flight state per frame (- for standard output)\n"
-        "  --keys LIST        the program's keys at simulated times: 125:S,126:R (Esc ends the flight)\n"
+        "  --keys LIST        the program's keys at simulated times: 125:S,126:R (Esc ends the flight,\n"
+        "                     Space throws the glider off the hand)\n"
+        "  --launch           each flight begins held on the hand at the launch point (else in the air\n"
+        "                     at the aircraft file's start); the autopilot throws, flies and lands\n"
         "  --sound-wav FILE   the base calls as a 16-bit mono WAV file in simulated time\n"
         "  --review OUT.png   store the run at the end and draw its review picture\n"
         "  --autopilot        the racing autopilot flies F3F runs; they are not the pilot's: they\n"
@@ -213,6 +216,7 @@ std::vector<KeyPress> parse_keys(const std::string& text) {
             usage(("--keys: \"" + item + "\" is not TIME:KEY").c_str());
         const std::string key = item.substr(colon + 1);
         if (key == "Esc") keys.push_back({t, 27});
+        else if (key == "Space") keys.push_back({t, ' '});
         else if (key.size() == 1) keys.push_back({t, static_cast<unsigned char>(key[0])});
         else usage(("--keys: \"" + key + "\" is not one key").c_str());
         at = comma + 1;
@@ -255,8 +259,16 @@ struct AutopilotRuns {
         }
         last_s = now_s;
         if (flight_crashed) {
-            std::printf("Autopilot: the run crashed at %.0f %s (%d legs of 10)\n", shown_speed(crash_speed), speed_unit(),
-                        leg_count);
+            if (run_finished)
+                std::printf("Autopilot: the landing crashed at %.0f %s\n", shown_speed(crash_speed), speed_unit());
+            else
+                std::printf("Autopilot: the run crashed at %.0f %s (%d legs of 10)\n", shown_speed(crash_speed), speed_unit(),
+                            leg_count);
+            failed = true;
+            return false;
+        }
+        if (flight_phase == PHASE_LANDED && !run_finished && flight_end_seen == PHASE_LANDED) {
+            std::printf("Autopilot: the glider landed before the run was flown (%d legs of 10)\n", leg_count);
             failed = true;
             return false;
         }
@@ -267,6 +279,19 @@ struct AutopilotRuns {
                 return false;
             }
             return true;
+        }
+        if (run_reported) {
+            // With a hand launch the flight goes on to its landing, told by the F3F's own line.
+            if (flight_end_seen != PHASE_LANDED) {
+                if (now_s - finished_s <= landing_limit_s) return true;
+                std::printf("Autopilot: the glider did not land in %.0f s after the run\n", landing_limit_s);
+                failed = true;
+                return false;
+            }
+            const LandingArea area = landing_area();
+            std::printf("Autopilot: landed %.0f s after the run, %.0f %s from the landing area's centre\n", now_s - finished_s,
+                        shown_length(std::hypot(landed_x - area.x, landed_y - area.y)), length_unit());
+            return next_run(now_s);
         }
         // Nine turns between the ten legs.
         std::printf("Autopilot: run %d.%02d s, penalties %d, top speed %.1f %s, lowest height %.1f %s, "
@@ -282,6 +307,16 @@ struct AutopilotRuns {
             best_count = record_count;
             copy_samples(recording_buffer, best, record_count);
         }
+        if (sim_settings.launch_mode == LAUNCH_HAND) {
+            run_reported = true;
+            finished_s = now_s;
+            return true;
+        }
+        return next_run(now_s);
+    }
+
+    bool next_run(double now_s) {
+        run_reported = false;
         if (++done >= wanted) return false;
         apply_key('R');  // the next run from the start
         reset_racing_pilot();
@@ -305,7 +340,10 @@ struct AutopilotRuns {
         return failed ? 1 : 0;
     }
 
+    bool run_reported = false;  // the run's line printed: the landing is awaited
+    double finished_s = 0.0;
     static constexpr double run_limit_s = 300.0;
+    static constexpr double landing_limit_s = 240.0;
     static constexpr double turn_zone_ft = 50.0;
     static constexpr double leg_track_cos = 0.8660254;  // cos 30 degrees  // a turn is pulled within this of its base or beyond
     static RecordingBuffer best;
@@ -354,9 +392,10 @@ int main(int argc, char** argv) {
     const char* review_path = nullptr;
     long jobs = 0;
     long seed = -1;
+    bool launch = false;
     bool seconds_given = false, frame_given = false, runs_given = false;
     enum { o_seconds = 1000, o_frame_ms, o_controls, o_trace, o_sound_wav, o_autopilot, o_runs, o_sweep, o_review,
-           o_csv, o_jobs, o_store, o_flight_test, o_keys, o_score, o_seed, o_help, o_version };
+           o_csv, o_jobs, o_store, o_flight_test, o_keys, o_score, o_seed, o_launch, o_help, o_version };
     static const option options[] = {
         {"seconds", required_argument, nullptr, o_seconds},   {"frame-ms", required_argument, nullptr, o_frame_ms},
         {"controls", required_argument, nullptr, o_controls}, {"trace", required_argument, nullptr, o_trace},
@@ -366,7 +405,7 @@ int main(int argc, char** argv) {
         {"jobs", required_argument, nullptr, o_jobs},         {"store", required_argument, nullptr, o_store},
         {"flight-test", no_argument, nullptr, o_flight_test}, {"keys", required_argument, nullptr, o_keys},
         {"score", no_argument, nullptr, o_score},             {"seed", required_argument, nullptr, o_seed},
-        {"help", no_argument, nullptr, o_help},
+        {"launch", no_argument, nullptr, o_launch},           {"help", no_argument, nullptr, o_help},
         {"version", no_argument, nullptr, o_version},         {nullptr, 0, nullptr, 0}};
     opterr = 0;  // the tool says what is wrong itself
     std::string refused;
@@ -400,6 +439,7 @@ int main(int argc, char** argv) {
         case o_keys: keys = parse_keys(optarg); break;
         case o_score: score = true; break;
         case o_seed: seed = whole_number(optarg, 2147483647L, "--seed takes a whole number from 0 to 2147483647", 0); break;
+        case o_launch: launch = true; break;
         case o_help: print_help(); return 0;
         case o_version: std::printf("f3f-sim %s\n", F3F_VERSION); return 0;
         case ':': usage((std::string(argv[optind - 1]) + " needs a value").c_str());
@@ -423,7 +463,7 @@ int main(int argc, char** argv) {
         {review_path != nullptr, "--review", true, true, false}, {runs_given, "--runs", false, true, true},
         {store_path != nullptr, "--store", false, true, false},  {score, "--score", false, true, false},
         {jobs != 0, "--jobs", false, false, true},          {csv_path != nullptr, "--csv", false, false, true},
-        {seed >= 0, "--seed", true, true, true},
+        {seed >= 0, "--seed", true, true, true},          {launch, "--launch", true, true, false},
     };
     for (const auto& b : belongs) {
         if (!b.given) continue;
@@ -473,7 +513,7 @@ int main(int argc, char** argv) {
         std::fprintf(trace, "t,x,y,z,airspeed,alpha,beta,phi,theta,psi,ground_speed,track_angle,p,q,r,stalled,wind_n,wind_e,wind_d\n");
     }
 
-    headless_start(static_cast<int>(positional.size()), positional.data());
+    headless_start(static_cast<int>(positional.size()), positional.data(), nullptr, launch);
     if (seed >= 0) sim_settings.seed = int(seed);  // the air of this seed, whatever the settings say
     if (autopilot) {
         // The autopilot's runs are its own, not the pilot's.
@@ -488,6 +528,7 @@ int main(int argc, char** argv) {
     if (autopilot) reset_racing_pilot();
     std::size_t next_row = 0;
     std::size_t next_key = 0;
+    double held_since_s = 0.0;
     for (long n = 0; n < frames; ++n) {
         const double t = headless_time_s();
         while (next_row < controls.size() && controls[next_row].t <= t + 1e-9) {
@@ -503,7 +544,13 @@ int main(int argc, char** argv) {
         while (next_key < keys.size() && keys[next_key].t <= t + 1e-9)
             quit = apply_key(keys[next_key++].key) == KEY_QUIT || quit;
         if (quit) break;
-        if (autopilot) racing_pilot_fly(frame * 0.001);
+        if (autopilot && flight_phase == PHASE_ON_HAND) {
+            // The autopilot holds the glider a second into the wind, then throws it.
+            if (t - held_since_s >= 1.0 - 1e-9) apply_key(' ');
+        } else {
+            held_since_s = t;
+            if (autopilot) racing_pilot_fly(frame * 0.001);
+        }
         headless_frame(frame);
         // What the display does each frame besides drawing.
         double ghost[6];

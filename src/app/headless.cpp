@@ -10,11 +10,12 @@
 #include "platform/clock.h"
 #include "settings/settings.h"
 
-void headless_start(int argc, char** argv, void (*adjust)()) {
+void headless_start(int argc, char** argv, void (*adjust)(), bool hand_launch) {
     reset_program_state();
     use_simulated_clock_from_wall_time();
     console_questions_allowed = false;
     read_startup_files(argc, argv);
+    sim_settings.launch_mode = hand_launch ? LAUNCH_HAND : LAUNCH_AIR;
     if (adjust) adjust();
     choose_window_title();
     rctran_fallback();

@@ -70,6 +70,13 @@ void resume_simulation() {
     resume_f3f_clock();
 }
 
+bool launch_glider() {
+    if (simulation_paused || !throw_glider()) return false;
+    // The 30 s to enter the course count from the throw.
+    reset_f3f_run();
+    return true;
+}
+
 KeyEffect apply_key(int key) {
     SimSettings& s = sim_settings;
     if (calibration_active() && (key & 0xff) != 27) {
@@ -114,6 +121,9 @@ KeyEffect apply_key(int key) {
         restart_clock = 1;
         reset_recording_positions();
         return KEY_NOTHING;
+    case ' ':  // the throw off the hand
+        launch_glider();
+        return KEY_NOTHING;
     case 'P':
     case 'p':
         toggle_replay();
@@ -149,8 +159,14 @@ KeyEffect apply_key(int key) {
 
 int apply_mouse_button(int button, int pressed) {
     if (button == BUTTON_LEFT && pressed) {
-        resume_simulation();
+        // A click resumes a paused flight, or throws a glider held on the hand.
+        if (simulation_paused) resume_simulation();
+        else launch_glider();
         return +1;
+    }
+    if (button == BUTTON_MIDDLE && pressed) {
+        launch_glider();
+        return 0;
     }
     if (button == BUTTON_RIGHT) {
         if (!pressed) {

@@ -17,6 +17,10 @@ extern int simulation_paused;
 void pause_simulation();
 void resume_simulation();
 
+// Space, a click or the launch switch: the glider held on the hand is thrown and the F3F window
+// starts; false when there is nothing to throw (or the flight is paused).
+bool launch_glider();
+
 // 'v' after a finished run: the run stored and its review picture written (installed by the
 // program; nothing without it).
 extern bool (*review_run)();
@@ -25,7 +29,9 @@ extern bool (*review_run)();
 void start_calibration();
 void finish_calibration();
 
-// Mouse buttons: returns +1 to resume (register the idle call), -1 to pause, 0 for nothing.
+// Mouse buttons: returns +1 to resume (register the idle call), -1 to pause, 0 for nothing. The
+// left button resumes a paused flight, else throws; the middle one throws; the right one pauses
+// while held.
 enum MouseButton { BUTTON_LEFT = 0, BUTTON_MIDDLE = 1, BUTTON_RIGHT = 2 };
 int apply_mouse_button(int button, int pressed);
 

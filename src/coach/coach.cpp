@@ -22,7 +22,7 @@ bool sound_open = false;
 
 // The run as the last frame saw it.
 struct Seen {
-    int armed, started, finished, legs, penalties, window_left_ms, crashed;
+    int armed, started, finished, legs, penalties, window_left_ms, crashed, throws, landed;
 };
 Seen seen;
 
@@ -81,8 +81,8 @@ void compose_table() {
     coach_table_count = n;
 }
 
-// A crashed run's table: the legs flown, then "Crashed".
-void run_crashed_now() {
+// A run cut short by a crash or a landing: the legs flown, then how it ended.
+void run_ended_early(const char* how) {
     int n = 0;
     std::snprintf(coach_table[n++], sizeof coach_table[0], "Lap     Time");
     for (int k = 1; k <= leg_count; ++k) {
@@ -90,7 +90,7 @@ void run_crashed_now() {
         format_run_time(ts, sizeof ts, crossing_times[k] - crossing_times[k - 1]);
         std::snprintf(coach_table[n++], sizeof coach_table[0], "%2d   %6s", k, ts);
     }
-    std::snprintf(coach_table[n++], sizeof coach_table[0], "Crashed");
+    std::snprintf(coach_table[n++], sizeof coach_table[0], "%s", how);
     coach_table_count = n;
 }
 
@@ -107,7 +107,8 @@ void run_finished_now() {
 }
 
 Seen look() {
-    return {run_armed, run_started, run_finished, leg_count, penalty_count, f3f_window_left_ms(), flight_crashed};
+    return {run_armed,   run_started,         run_finished, leg_count, penalty_count, f3f_window_left_ms(), flight_crashed,
+            throw_count, flight_phase == PHASE_LANDED};
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ void reset_coach() {
     coach_table_count = 0;
     coach_new_best = 0;
     sound_open = false;
-    seen = Seen{0, 0, 0, 0, 0, 30000, 0};
+    seen = Seen{0, 0, 0, 0, 0, 30000, 0, 0, 0};
     reset_cue_mixer();
     reset_best_run();
 }
@@ -146,7 +147,7 @@ void coach_frame(double frame_s) {
     if (now.started == 0 || now.legs == 0) {
         // A new window or run ('R', 'F'): the last run's split and table go.
         coach_split_text[0] = '\0';
-        if (!now.finished && !now.crashed) coach_table_count = 0;
+        if (!now.finished && !now.crashed && !now.landed) coach_table_count = 0;
     }
     if (now.started && !seen.started) {
         if (!seen.armed && now.armed) queue_cue(CUE_ARMED);  // armed and in within one frame
@@ -158,7 +159,12 @@ void coach_frame(double frame_s) {
     if (now.finished && !seen.finished) run_finished_now();
     if (now.crashed && !seen.crashed) {
         queue_cue_at_once(CUE_CRASH);
-        if (now.started && !now.finished) run_crashed_now();
+        if (now.started && !now.finished) run_ended_early("Crashed");
+    }
+    if (now.throws != seen.throws) queue_cue(CUE_LAUNCH);
+    if (now.landed && !seen.landed) {
+        queue_cue(CUE_LANDED);
+        if (now.started && !now.finished) run_ended_early("Landed before the tenth leg");
     }
     seen = now;
     if (sound_open) write_cues(frame_s);

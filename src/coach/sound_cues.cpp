@@ -25,6 +25,8 @@ const CueShape& cue_shape(CueKind kind) {
         {2000.0, 0.08, false},  // ahead
         {440.0, 0.08, false},   // behind
         {90.0, 0.6, true},      // crash: a long low buzz
+        {587.0, 0.35, false},   // launch: a long middle tone
+        {784.0, 0.3, false},    // landed
     };
     return shapes[kind];
 }

@@ -16,6 +16,8 @@ enum CueKind {
     CUE_AHEAD,        // after a leg tone: ahead of the best run at this base
     CUE_BEHIND,       // behind it
     CUE_CRASH,        // the glider hit the ground too hard
+    CUE_LAUNCH,       // the throw: the 30 s to enter begin
+    CUE_LANDED,       // at rest on the ground after a landing
     cue_kind_count
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "fdm/gear.h"
@@ -53,6 +54,65 @@ bool load_site_file_named(const std::string& name, std::string* why) {
     site_ground_highest = flying_site.profile.front().height;
     for (const SitePoint& p : flying_site.profile) site_ground_highest = std::max(site_ground_highest, p.height);
     return true;
+}
+
+void pilot_place(double* x, double* y) {
+    if (site_file_flown()) {
+        *x = flying_site.pilot_along;
+        *y = flying_site.pilot_across;
+    } else {
+        *x = 0.0;
+        *y = sim_settings.location == CAPE_COD ? sim_settings.rc_pilot_pos : 0.0;
+    }
+}
+
+void launch_place(double* x, double* y) {
+    if (site_file_flown() && flying_site.has_launch) {
+        *x = flying_site.launch_along;
+        *y = flying_site.launch_across;
+    } else if (site_file_flown() || sim_settings.location != CAPE_COD) {
+        pilot_place(x, y);
+    } else {
+        *x = 0.0;  // the sea cliff's edge, in front of the pilot's place
+        *y = 0.0;
+    }
+}
+
+namespace {
+const double default_landing_radius = 50.0;  // ft: a circle 30 m across
+const double landing_behind_pilot = 100.0;   // ft: clear of the lift over the edge
+}  // namespace
+
+LandingArea landing_area() {
+    if (site_file_flown()) {
+        const SiteFile& s = flying_site;
+        if (s.has_landing) return {s.landing_along, s.landing_across, s.landing_radius};
+        // On the top behind the pilot, within the profile.
+        const double back = s.profile.back().across;
+        return {s.pilot_along, std::max(back, s.pilot_across - landing_behind_pilot), default_landing_radius};
+    }
+    // The sea cliff's plateau behind the edge; in front of the pilot on the flat fields.
+    if (sim_settings.location == CAPE_COD) return {0.0, -landing_behind_pilot, default_landing_radius};
+    return {0.0, landing_behind_pilot, default_landing_radius};
+}
+
+const char* ground_place_name(double x, double y) {
+    int surface = SURFACE_GRASS;
+    ground_under(x, y, &surface);
+    if (site_file_flown()) {
+        if (y <= flying_site.safety_line) return "on the top";
+        double slope = 0.0;
+        site_ground_height(flying_site, y, &slope);
+        if (std::fabs(slope) > 0.18) return "on the face";  // steeper than about 10 degrees
+    } else if (sim_settings.location == CAPE_COD) {
+        if (y < 0.0) return "on the top";
+        if (y <= 100.0) return "on the face";
+    } else {
+        return "on the field";
+    }
+    if (surface == SURFACE_WATER) return "in the sea";
+    if (surface == SURFACE_BEACH || surface == SURFACE_SAND) return "on the beach";
+    return "in the valley";
 }
 
 void load_flying_site() {

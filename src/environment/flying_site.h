@@ -28,5 +28,19 @@ bool load_site_file_named(const std::string& name, std::string* why);
 // file's profile, the sea cliff's plateau, face, beach and sea, the flat fields' grass.
 double ground_under(double north, double east, int* surface);
 
+// Places on the ground of the site flown, in the field frame (x along the slope, y across,
+// toward the wind positive): where the pilot stands, where the glider is thrown from, and the
+// landing area. At CAPE_COD the pilot stands where rc_pilot_pos puts him and the glider is thrown
+// at the edge; at the flat fields both are the pilot's place by the start point.
+void pilot_place(double* x, double* y);
+void launch_place(double* x, double* y);
+struct LandingArea {
+    double x, y, radius;  // ft
+};
+LandingArea landing_area();
+// Where a point of the ground lies, as a pilot says it: "on the top" (behind the edge), "on the
+// face", "on the beach", "in the sea", "in the valley" or, at the flat fields, "on the field".
+const char* ground_place_name(double x, double y);
+
 // The name of the site flown: DAVIS, ZAREROZI, CAPE_COD or the site file's own.
 std::string location_name();

@@ -100,6 +100,21 @@ public:
                     !number(values, line, "the pilot's place along", &s.pilot_along))
                     return false;
                 pilot = true;
+            } else if (word == "launch") {
+                TextScanner values = values_of(in);
+                if (!number(values, line, "the launch point across", &s.launch_across) ||
+                    !number(values, line, "the launch point along", &s.launch_along))
+                    return false;
+                s.has_launch = true;
+            } else if (word == "landing") {
+                TextScanner values = values_of(in);
+                if (!number(values, line, "the landing area's centre across", &s.landing_across) ||
+                    !number(values, line, "the landing area's centre along", &s.landing_along) ||
+                    !number(values, line, "the landing area's radius", &s.landing_radius))
+                    return false;
+                if (!(s.landing_radius >= 5.0 && s.landing_radius <= 1000.0))
+                    return fail(line, "the landing area's radius must be from 5 to 1000 ft");
+                s.has_landing = true;
             } else if (word == "backdrop_left" || word == "backdrop_right") {
                 std::string& name = word == "backdrop_left" ? s.backdrop_left : s.backdrop_right;
                 TextScanner values = values_of(in);
@@ -161,6 +176,12 @@ public:
         if (!inside(s.pilot_across)) return fail(0, "the pilot stands outside the profile");
         if (!(s.pilot_across <= s.safety_line)) return fail(0, "the pilot stands in front of the safety line");
         if (!(std::fabs(s.pilot_along) <= 0.5 * s.length)) return fail(0, "the pilot stands beyond the slope's length");
+        if (s.has_launch && !inside(s.launch_across)) return fail(0, "the launch point is outside the profile");
+        if (s.has_launch && !(std::fabs(s.launch_along) <= 0.5 * s.length))
+            return fail(0, "the launch point is beyond the slope's length");
+        if (s.has_landing && !inside(s.landing_across)) return fail(0, "the landing area's centre is outside the profile");
+        if (s.has_landing && !(std::fabs(s.landing_along) <= 0.5 * s.length))
+            return fail(0, "the landing area's centre is beyond the slope's length");
         if (!(s.base_distance < s.length)) return fail(0, "the bases are farther apart than the slope is long");
         if (!(s.reach >= 0.5 * s.length)) return fail(0, "the ground reaches less far than the slope's ends");
         return true;

@@ -29,6 +29,13 @@ struct SiteFile {
     double base_distance = 0.0;      // ft between the bases, centred on along 0
     double markers_across = 0.0;     // where the base markers stand
     double safety_line = 0.0;        // across: the line the glider must not cross toward the land
+    // Where the glider is thrown from (`launch ACROSS ALONG`; the pilot's place when the file has
+    // none) and the landing area, a circle on the ground (`landing ACROSS ALONG RADIUS`; when the
+    // file has none, 100 ft behind the pilot, 50 ft in radius).
+    bool has_launch = false;
+    double launch_across = 0.0, launch_along = 0.0;
+    bool has_landing = false;
+    double landing_across = 0.0, landing_along = 0.0, landing_radius = 0.0;
     // Pictures standing at the ends of the ground along the slope (left: at +along, on the pilot's
     // left facing the wind), or empty: each spans across from 600 ft behind the safety line to 900
     // ft in front and from 10 ft under the lowest ground to 20 % over the highest.

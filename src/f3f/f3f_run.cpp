@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "environment/flying_site.h"
 #include "fdm/flight_model.h"
@@ -24,6 +26,9 @@ int f3f_clock_paused = 0;
 long long pause_started_ms = 0;
 char f3f_status_text[1024] = "STARTING";
 char f3f_clock_text[256] = "[Time: 0]";
+char f3f_landing_text[160] = "";
+int landed_in_area = 0;
+int flight_end_seen = PHASE_FLYING;
 
 namespace {
 const double part_base_distance = 164.0;  // ft from the course centre
@@ -88,24 +93,65 @@ void compose_leg_line() {
                   penalty_count);
 }
 
-void append_score_line() {
+// The score line of a finished run waits for the end of its flight, which its end says.
+char pending_score_line[240] = "";
+bool score_line_pending = false;
+bool exit_flush_registered = false;
+void flush_at_exit() { flush_score_line(""); }
+
+void compose_score_line() {
     if (!run_owner.pilot && !run_owner.score_mark) return;
     // The ballast carried, when there is any, in the pilot's units, before the autopilot's mark.
     char ballast[48] = "";
     if (ballast_carried_lb > 0.0)
         std::snprintf(ballast, sizeof ballast, ", ballast %.2f %s", shown_mass(ballast_carried_lb), mass_unit());
-    char line[240];
-    std::snprintf(line, sizeof line, "%s, %s, Run: %2d.%02ds, penalty %d, %s%s%s\n", platform_clock.local_date().c_str(),
+    std::snprintf(pending_score_line, sizeof pending_score_line, "%s, %s, Run: %2d.%02ds, penalty %d, %s%s%s", platform_clock.local_date().c_str(),
                   platform_clock.local_time().c_str(), final_time_ms / 1000, final_time_ms % 1000 / 10, penalty_count,
                   start_from_ground == 1 ? "Start from ground" : "Start from altitude", ballast,
                   run_owner.pilot || !run_owner.score_mark ? "" : run_owner.score_mark);
+    score_line_pending = true;
+    if (!exit_flush_registered) std::atexit(flush_at_exit);  // a program that ends keeps the line
+    exit_flush_registered = true;
+}
+
+// What the landing says: how far from the pilot, where, and whether in the landing area.
+void compose_landing_text() {
+    double px = 0.0, py = 0.0;
+    pilot_place(&px, &py);
+    const LandingArea area = landing_area();
+    const double from_pilot = std::hypot(landed_x - px, landed_y - py);
+    landed_in_area = std::hypot(landed_x - area.x, landed_y - area.y) <= area.radius ? 1 : 0;
+    std::snprintf(f3f_landing_text, sizeof f3f_landing_text, "Landed %.0f %s from you %s%s",
+                  std::floor(shown_length(from_pilot) + 0.5), length_unit(), ground_place_name(landed_x, landed_y),
+                  landed_in_area ? ", in the landing area" : "");
+}
+
+// Once per flight, as its end is seen: the landing told, the waiting score line written with
+// how the flight ended.
+void see_flight_end() {
+    if (flight_phase == flight_end_seen) return;
+    flight_end_seen = flight_phase;
+    if (flight_phase == PHASE_LANDED) {
+        compose_landing_text();
+        std::printf("%s\n", f3f_landing_text);
+        std::fflush(stdout);
+        flush_score_line(landed_in_area ? ", landed" : ", landed out");
+    } else if (flight_phase == PHASE_CRASHED) {
+        flush_score_line(", crashed");
+    }
+}
+}  // namespace
+
+void flush_score_line(const char* ending) {
+    if (!score_line_pending) return;
+    score_line_pending = false;
+    std::string line = std::string(pending_score_line) + ending + "\n";
     std::string why;
     if (!append_line(runs_file(score_file_name), line, &why)) {
         std::printf("Cannot append the score of this run to %s: %s.\n", score_file_name, why.c_str());
         ++score_lines_lost;
     }
 }
-}  // namespace
 
 void format_run_time(char* out, int size, int ms) {
     if (ms >= 0 && size >= 16)
@@ -127,9 +173,21 @@ void reset_f3f_state() {
     std::strcpy(f3f_clock_text, "[Time: 0]");
     f3f_clock_paused = 0;
     pause_started_ms = 0;
+    score_line_pending = false;
+    pending_score_line[0] = '\0';
+    f3f_landing_text[0] = '\0';
+    landed_in_area = 0;
+    flight_end_seen = PHASE_FLYING;
 }
 
 void reset_f3f_run() {
+    // A finished run whose flight goes on (a restart in the air, a new flight) keeps its line as
+    // it stands.
+    flush_score_line("");
+    if (flight_phase != PHASE_LANDED && flight_phase != PHASE_CRASHED) {
+        f3f_landing_text[0] = '\0';
+        flight_end_seen = flight_phase;
+    }
     run_armed = run_started = run_finished = run_crashed = 0;
     leg_count = 0;
     next_base = (sim_settings.start_side == 1) ? 2 : 1;
@@ -165,9 +223,15 @@ void resume_f3f_clock() {
 void update_f3f() {
     const double x = generic_.field_position_v[0];
     const double y = generic_.field_position_v[1];
-    if (flight_crashed) {
-        // A crash ends the run where it stands: no more legs, penalties or score.
+    see_flight_end();
+    if (flight_phase == PHASE_CRASHED || flight_phase == PHASE_LANDED) {
+        // A crash or a landing ends the run where it stands: no more legs, penalties or score.
         if (run_started && !run_finished) run_crashed = 1;
+        return;
+    }
+    if (flight_phase == PHASE_ON_HAND) {
+        // On the hand the start window waits for the throw.
+        if (!f3f_clock_paused) window_start_time = platform_clock.utc_now();
         return;
     }
     if (run_started == 0) {
@@ -239,10 +303,26 @@ void finish_f3f_run() {
     final_time_ms = run_time_ms;
     clock_time_ms = final_time_ms;  // the clock and the recording stand at the final time
     run_finished = 1;
-    append_score_line();
+    compose_score_line();
 }
 
 void update_f3f_texts() {
+    if (flight_phase == PHASE_ON_HAND) {
+        append_text(f3f_status_text, ">>> Into the wind: Space, a click or the launch switch throws the glider; the 30 s start then <<<");
+        return;
+    }
+    if (flight_phase == PHASE_LANDED && f3f_landing_text[0]) {
+        // The landing, after the score of a finished run.
+        char* p = f3f_status_text;
+        if (run_finished) {
+            char time[32];
+            format_run_time(time, sizeof time, final_time_ms);
+            p = append_text(append_text(p, "---  YOUR SCORE : "), time);
+            p = append_text(append_int(append_text(p, " s PENALTIES : "), penalty_count), " ---  ");
+        }
+        append_text(append_text(p, f3f_landing_text), ": press R to fly again");
+        return;
+    }
     if (flight_crashed) {
         char* p = append_text(f3f_status_text, "Crashed at ");
         p = append_text(append_int(p, int(std::lround(shown_speed(crash_speed)))), " ");

@@ -22,6 +22,12 @@ extern UtcTime window_start_time;
 extern int crossing_times[11];  // run clock at the k-th base crossing; entry 0 is 0
 extern char f3f_status_text[1024];
 extern char f3f_clock_text[256];
+// After a landing: how far from the pilot and where ("Landed 42 m from you on the top"), and
+// whether in the site's landing area.
+extern char f3f_landing_text[160];
+extern int landed_in_area;
+// The flight phase whose end was last told (the landing said, the score line written once).
+extern int flight_end_seen;
 extern int f3f_clock_paused;          // the start window and the run clock stand still
 extern long long pause_started_ms;    // continuous UTC milliseconds at the pause
 
@@ -58,6 +64,11 @@ void resume_f3f_clock();
 // Milliseconds left of the 30 s start window (negative once it is over); it stands still while
 // the clock is paused.
 int f3f_window_left_ms();
+
+// A finished run's score line is written when its flight ends, with how it ended after the line's
+// text (", landed", ", landed out", ", crashed"); a new flight, a restart of the run or the end of
+// the program writes it as it stands (ending ""). Nothing is written when no line waits.
+void flush_score_line(const char* ending);
 
 // Every F3F value back to its program-start state (texts "STARTING" and "[Time: 0]").
 void reset_f3f_state();

@@ -100,7 +100,11 @@ void aerodynamic_model() {
     // their stall with it (a cambered section reaches its largest lift at the same angle); crow adds
     // its own (its flaps down, its ailerons up).
     const double lift_loss = middle_weight * d_mid + outer_weight * (d_left + d_right);
-    const double flap = model_controls.flap, droop = model_controls.droop, crow = model_controls.crow;
+    // The crow's flaps far down and ailerons up are its own coefficients' (CL_crow, CD_crow,
+    // Cm_crow): only the camber of the flap switch and the snap-flap is the flaps' linear lift.
+    const double flap = model_controls.flap - model_controls.crow_flap;
+    const double droop = model_controls.droop - model_controls.crow_droop;
+    const double crow = model_controls.crow;
     const double camber_lift = a.CL_dfl * flap + a.CL_ddr * droop;
     const double cl = a.CL_0 + a.CL_a * alpha_e + lift_loss + camber_lift + a.CL_crow * crow;
 

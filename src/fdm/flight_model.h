@@ -15,6 +15,7 @@ struct ModelControls {
     float flap;               // rad, the flaps, positive down
     float droop;              // rad, both ailerons together, positive down
     float crow;               // 0 ... 1
+    float crow_flap, crow_droop;  // rad: the crow's share of flap and droop
 };
 
 extern ModelControls model_controls;
@@ -59,6 +60,41 @@ const double crash_normal_speed = 8.0;   // ft/s
 const double crash_total_speed = 80.0;   // ft/s
 extern int flight_crashed;
 extern double crash_speed;
+
+// The phase of the flight. With launch_mode HAND a flight starts held on the hand at the site's
+// launch point, level, nose into the wind and still: no step runs until the throw. Flying, the
+// glider lands when it comes to rest on the ground (its gear touching, slower than
+// `rest_speed` for `rest_time`): it then stays where it stopped until the next start. A crash
+// (above) is its own phase.
+enum FlightPhase { PHASE_FLYING = 0, PHASE_ON_HAND = 1, PHASE_LANDED = 2, PHASE_CRASHED = 3 };
+extern int flight_phase;
+const double hand_height = 5.5;    // ft over the ground at the launch point
+const double hand_reach = 2.0;     // ft in front of the launch point, toward the wind
+const double rest_speed = 1.5;     // ft/s
+const double rest_time = 0.5;      // s
+// The throw: its speed over the ground along the nose, a few degrees nose up, each a little off
+// by a random error from the flight's air seed (the same seed throws the same).
+const double throw_speed = 41.0;          // ft/s (12.5 m/s)
+const double throw_speed_error = 4.9;     // ft/s at most either way (1.5 m/s)
+const double throw_pitch = 5.0;           // degrees nose up
+const double throw_pitch_error = 2.0;     // degrees
+const double throw_bank_error = 3.0;      // degrees
+const double throw_heading_error = 3.0;   // degrees
+struct GliderThrow {
+    double speed, pitch, bank, heading;  // ft/s, degrees (the heading's error from into the wind)
+};
+extern GliderThrow last_throw;
+// Flights thrown since the program started: what reacts to a throw sees it once.
+extern int throw_count;
+// Where the glider came to rest (field x, y, ft) after its landing.
+extern double landed_x, landed_y;
+// The glider held on the hand at the launch point (the flight start with launch_mode HAND).
+void hold_on_hand();
+// Throws the glider off the hand; false (and nothing done) when it is not on the hand.
+bool throw_glider();
+// After a step that left a gear point touching: counts the time at rest, and lands the glider
+// when it has rested long enough.
+void judge_rest(double dt);
 
 // Per-frame entry: the control copy, then step_count steps and the frame's angles. Returns 1.
 int run_flight_steps(int step_count);

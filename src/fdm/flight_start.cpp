@@ -96,6 +96,10 @@ void reset_flight() {
     g.v_local_v[1] = v0 * std::sin(heading);
     g.v_local_v[2] = 0.0;
 
+    // A hand launch holds the glider still at the launch point until it is thrown.
+    flight_phase = PHASE_FLYING;
+    if (sim_settings.launch_mode == LAUNCH_HAND) hold_on_hand();
+
     for (double& w : g.wind_local_v) w = 0.0;
     for (double& c : g.cg_offset_v) c = 0.0;
     aircraft_data.CD_stall = 0.05;
@@ -110,6 +114,7 @@ void init_flight_model(double dt) {
     model_controls.aileron = 0.0f;
     model_controls.rudder = 0.0f;
     model_controls.flap = model_controls.droop = model_controls.crow = 0.0f;
+    model_controls.crow_flap = model_controls.crow_droop = 0.0f;
     model_controls.throttle_position = 0.0f;
     integrate_state(0.0, 1);
     copy_controls();

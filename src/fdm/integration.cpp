@@ -180,6 +180,8 @@ int copy_controls() {
     model_controls.flap = c.flap;
     model_controls.droop = c.droop;
     model_controls.crow = c.crow;
+    model_controls.crow_flap = c.crow_flap;
+    model_controls.crow_droop = c.crow_droop;
     model_controls.elevator_trim = 0.0f;
     return 0;
 }
@@ -191,8 +193,8 @@ void compute_frame_angles() {
 
 int run_flight_steps(int step_count) {
     copy_controls();
-    if (!flight_unstable && !flight_crashed && step_count > 0) {
-        for (int i = 0; i < step_count && !flight_unstable && !flight_crashed; ++i) {
+    if (!flight_unstable && flight_phase == PHASE_FLYING && step_count > 0) {
+        for (int i = 0; i < step_count && !flight_unstable && flight_phase == PHASE_FLYING; ++i) {
             // A step the glider's quickest motion cannot follow is flown as several shorter ones.
             const int parts = substeps_for(step_dt);
             for (int k = 0; k < parts; ++k) {
@@ -205,10 +207,13 @@ int run_flight_steps(int step_count) {
                 }
                 if (contact_normal_speed > crash_normal_speed || contact_speed > crash_total_speed) {
                     flight_crashed = 1;
+                    flight_phase = PHASE_CRASHED;
                     crash_speed = contact_speed;
                     std::printf("Crashed at %.0f %s: press R to fly again\n", shown_speed(crash_speed), speed_unit());
                     break;
                 }
+                judge_rest(step_dt / parts);
+                if (flight_phase == PHASE_LANDED) break;
             }
         }
         compute_frame_angles();

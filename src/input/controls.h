@@ -20,6 +20,9 @@ struct SurfaceControls {
     float flap = 0.0f;   // rad, the flaps, positive down
     float droop = 0.0f;  // rad, both ailerons together, positive down
     float crow = 0.0f;   // 0 ... 1
+    // The crow's own share of the flaps and of the ailerons' droop (rad): the aircraft file's crow
+    // coefficients hold its whole effect, so the camber terms leave it out.
+    float crow_flap = 0.0f, crow_droop = 0.0f;
 };
 extern SurfaceControls surface_controls;
 

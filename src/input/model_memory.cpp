@@ -35,6 +35,8 @@ SurfaceControls surfaces_from_sticks(const PilotControls& s, const ModelMemory& 
     out.flap = (flap_deg + crow * m.crow_flap) * radians_per_degree;
     out.droop = (droop_deg - crow * m.crow_aileron) * radians_per_degree;
     out.crow = crow;
+    out.crow_flap = crow * m.crow_flap * radians_per_degree;
+    out.crow_droop = -crow * m.crow_aileron * radians_per_degree;
     if (m.crow_on_throttle) out.throttle = 0.0f;  // the lever is the crow's, no motor's
     return out;
 }

@@ -13,7 +13,9 @@ const char* const control_names[calibrated_controls] = {"aileron", "elevator", "
 const char* const control_moves[calibrated_controls] = {
     "Move the aileron stick to the right", "Push the elevator stick forward", "Move the rudder stick to the right",
     "Move the throttle stick to full", "Move the flap switch to camber"};
-const char* const switch_names[3] = {"reset (R)", "restart the run (F)", "the second rates"};
+const int calibrated_switches = 4;
+const char* const switch_names[calibrated_switches] = {"reset (R)", "restart the run (F)", "the second rates",
+                                                       "the launch (Space)"};
 const int throttle = 3, flap = 4;
 const double moved_fraction = 0.4;    // of an axis's half travel: this stick is moving
 const double centred_fraction = 0.15; // back near its centre
@@ -35,8 +37,9 @@ void finish() {
         *axes[k] = f.found[k];
         *reverse[k] = f.reversed[k];
     }
-    int* buttons[3] = {&s.usb_button_reset, &s.usb_button_restart, &s.usb_button_rates};
-    for (int k = 0; k < 3; ++k) *buttons[k] = f.found_button[k];
+    int* buttons[calibrated_switches] = {&s.usb_button_reset, &s.usb_button_restart, &s.usb_button_rates,
+                                         &s.usb_button_launch};
+    for (int k = 0; k < calibrated_switches; ++k) *buttons[k] = f.found_button[k];
     for (int a = 0; a < usb_axis_capacity; ++a) {
         if (a < f.axis_count) {
             usb_calibration.min[a] = f.low[a];
@@ -60,7 +63,7 @@ void calibration_begin(int axis_count) {
         f.centre[a] = f.now[a] = 0;
     }
     for (int k = 0; k < calibrated_controls; ++k) f.found[k] = -1, f.reversed[k] = 0;
-    for (int k = 0; k < 3; ++k) f.found_button[k] = -1;
+    for (int k = 0; k < calibrated_switches; ++k) f.found_button[k] = -1;
 }
 
 namespace {
@@ -74,7 +77,7 @@ void next_control() {
         f.have_button_base = false;
         return;
     }
-    if (f.stage == CALIBRATION_SWITCHES && ++f.control == 3) finish();
+    if (f.stage == CALIBRATION_SWITCHES && ++f.control == calibrated_switches) finish();
     f.have_button_base = false;
 }
 }  // namespace

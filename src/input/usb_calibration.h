@@ -14,13 +14,13 @@ struct CalibrationFlow {
     int stage = CALIBRATION_OFF;
     int axis_count = 0;
     int low[usb_axis_capacity], high[usb_axis_capacity], centre[usb_axis_capacity], now[usb_axis_capacity];
-    int control = 0;         // 0 aileron, 1 elevator, 2 rudder, 3 throttle, 4 flap; then 0 reset, 1 restart, 2 rates
+    int control = 0;         // 0 aileron, 1 elevator, 2 rudder, 3 throttle, 4 flap; then 0 reset, 1 restart, 2 rates, 3 launch
     int found[calibrated_controls];  // axis of each control, -1 skipped
     int reversed[calibrated_controls];
     bool waiting_for_centre = false;  // a stick back to its centre (the throttle: back to idle)
     bool button_base[usb_button_capacity];  // each button's state when this switch's step began
     bool have_button_base = false;
-    int found_button[3];     // button of reset, restart and the rates switch, -1 skipped
+    int found_button[4];     // button of reset, restart, the rates switch and the launch, -1 skipped
 };
 extern CalibrationFlow calibration;
 

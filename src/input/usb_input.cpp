@@ -26,7 +26,7 @@ int frames_since_search = 0;
 const int search_every_frames = 50;  // a device plugged in is looked for a few times a second
 
 // The keys of the mapping: the five controls' axes and reversals, the three buttons.
-const int mapping_key_count = 13;
+const int mapping_key_count = 14;
 
 // usb_calibration.cfg as read at the start: applied when the device it was made with opens.
 struct CalibrationFile {
@@ -60,7 +60,8 @@ const MappingKey mapping_keys[mapping_key_count] = {
     {"usb_reverse_flap", &SimSettings::usb_reverse_flap, 0},
     {"usb_button_reset", &SimSettings::usb_button_reset, usb_button_capacity - 1},
     {"usb_button_restart", &SimSettings::usb_button_restart, usb_button_capacity - 1},
-    {"usb_button_rates", &SimSettings::usb_button_rates, usb_button_capacity - 1}};
+    {"usb_button_rates", &SimSettings::usb_button_rates, usb_button_capacity - 1},
+    {"usb_button_launch", &SimSettings::usb_button_launch, usb_button_capacity - 1}};
 
 // A device's name as the calibration file keeps it: one word.
 std::string file_word(std::string name) {
@@ -151,6 +152,7 @@ void read_buttons() {
     const auto went_on = [&](int b) { return b >= 0 && b < usb_button_capacity && now[b] && !button_was[b]; };
     if (went_on(s.usb_button_reset)) pending_key = 'R';
     else if (went_on(s.usb_button_restart)) pending_key = 'F';
+    else if (went_on(s.usb_button_launch)) pending_key = ' ';
     const bool second = s.usb_button_rates >= 0 && s.usb_button_rates < usb_button_capacity && now[s.usb_button_rates];
     if (second != second_rates) {
         second_rates = second;

@@ -6,6 +6,7 @@
 #include "aircraft/aircraft_file.h"
 #include "f3f/f3f_run.h"
 #include "environment/flying_site.h"
+#include "fdm/flight_model.h"
 #include "fdm/gear.h"
 #include "fdm/generic.h"
 #include "input/controls.h"
@@ -19,6 +20,33 @@ namespace {
 const double pi = 3.141592653589793;
 const double part_base_x = 164.0;  // ft: the bases at ±164 ft at the Part's sites
 const double g0 = 32.174;     // ft/s²
+// The landing: the approach at this much above the stall speed, and at least this much faster
+// than the wind (ft/s); the circuit this high over the top; the final's middle sink (ft/s) and
+// its gate this much further back for the turn onto it (ft); the final begun anyway below this
+// height (ft). After the throw the pilot flies straight out into the wind for launch_out_s.
+const double landing_approach_factor = 1.45;
+const double launch_out_s = 3.0;
+// The flare: begun this high (ft), or higher at this many ft per ft/s of sink; the sink it holds
+// (ft/s) and the pitch rate per ft/s of sink above that.
+const double landing_flare_least = 2.5;
+const double landing_flare_per_sink = 0.4;
+const double landing_touchdown_sink = 2.0;
+const double landing_flare_gain = 0.25;
+const double landing_closing_speed = 8.0;
+const double landing_circuit_height = 25.0;
+const double landing_circuit_most = 70.0;   // ft over the top: higher, crow on the way to the gate
+const double landing_climb_reach = 300.0;
+const double landing_middle_sink = 4.0;
+const double landing_turn_allowance = 40.0;
+const double landing_turn_bank = 0.8;       // rad: the circuit's turns
+const double landing_touchdown_height = 4.0;  // ft the gate leaves for the last of the final
+const double landing_low_height = 25.0;
+const double landing_crow_middle = 0.3;   // the crow of the middle sink
+const double landing_crow_per_ft = 0.04;  // more crow per ft above the glide path
+const double landing_stretch_per_ft = 0.5;  // ft/s faster per ft below it, into a strong wind,
+const double landing_stretch_most = 15.0;   // at most this much
+const double landing_crow_rate = 0.5;     // of full crow per second, at most
+const double landing_speed_gain = 0.03;   // rad of pitch per ft/s off the approach speed
 
 struct PilotState {
     int direction = +1;       // +1: flying toward +x (north), -1 toward -x
@@ -42,6 +70,12 @@ struct PilotState {
     bool wind_known = false;
     double wind_north = 0.0, wind_east = 0.0;
     double speed_judged = 0.0;  // the airspeed the speed is flown by: in turbulence, its mean
+    // After the run, with a hand launch: the landing (LANDING_* stages) and which way round the
+    // turn onto final goes.
+    int landing = 0;
+    int final_turn = 0;
+    double speed_integral = 0.0;  // ft of the approach speed missed (its error's integral, ft/s·s)
+    double flown_s = 0.0;  // since the flight began (the throw, with a hand launch)
 };
 PilotState state;
 
@@ -51,6 +85,177 @@ double wrap(double a) {
     return a;
 }
 double clamp(double v, double limit) { return std::max(-limit, std::min(limit, v)); }
+
+// The inner loops every flight phase shares. The pilot knows the set-up: the stick it moves is
+// the one that gives the surface wanted.
+void roll_to(double bank) {
+    const RacingPilotGains& k = racing_pilot_gains;
+    const Generic& g = generic_;
+    const double aileron = clamp(k.roll_gain * (bank - g.euler_angles_v[0]) - k.roll_damping * g.omega_body_v[0], 0.5);
+    pilot_controls.aileron = stick_for_surface(float(aileron), model_memory.expo_aileron, model_memory.rate_aileron);
+}
+
+// Positive elevator pitches down.
+// `most`: the most elevator the pilot gives.
+void pitch_rate_to(double q_wanted, double dt_s, double most = 0.5) {
+    const RacingPilotGains& k = racing_pilot_gains;
+    const double q_error = q_wanted - generic_.omega_body_v[1];
+    state.q_integral = clamp(state.q_integral + q_error * dt_s, most / k.pitch_rate_integral);
+    const double elevator = clamp(-(k.pitch_rate_gain * q_error + k.pitch_rate_integral * state.q_integral), most);
+    pilot_controls.elevator = stick_for_surface(float(elevator), model_memory.expo_elevator, model_memory.rate_elevator);
+}
+
+// The rudder keeps the glider straight into its own flight: against the sideslip.
+void rudder_against_sideslip() {
+    const double rudder = clamp(racing_pilot_gains.yaw_gain * generic_.beta, 0.5);
+    pilot_controls.rudder = stick_for_surface(float(rudder), model_memory.expo_rudder, model_memory.rate_rudder);
+}
+
+// Pitch for a wanted speed (rad of pitch per ft/s off it), with the pitch rate a level turn at
+// this bank needs; the elevator up to `most`.
+void fly_speed(double wanted_speed, double speed, double dt_s, double speed_gain, double most) {
+    const RacingPilotGains& k = racing_pilot_gains;
+    const Generic& g = generic_;
+    const double phi = g.euler_angles_v[0], theta = g.euler_angles_v[1];
+    const double theta_wanted = clamp(speed_gain * (speed - wanted_speed), 0.5);
+    const double c = std::max(0.2, std::cos(phi));
+    const double turn_rate = g0 * (1.0 / c - c) / std::max(g.airspeed, 10.0);
+    pitch_rate_to(turn_rate + k.pitch_gain * (theta_wanted - theta), dt_s, most);
+}
+
+// The heading whose ground track runs along the unit direction (dn, de) at airspeed v in the
+// wind (wn, we): the wind's part across the track is flown against, the rest of the airspeed
+// along it.
+double track_heading(double dn, double de, double v, double wn, double we) {
+    const double along = wn * dn + we * de;
+    double cn = -(wn - along * dn), ce = -(we - along * de);
+    const double cross = std::hypot(cn, ce), most = 0.9 * v;
+    if (cross > most) cn *= most / cross, ce *= most / cross;
+    const double a = std::sqrt(std::max(v * v - cn * cn - ce * ce, 0.0));
+    return std::atan2(a * de + ce, a * dn + cn);
+}
+
+enum LandingStage { LANDING_NONE, LANDING_CLIMB, LANDING_TO_GATE, LANDING_FINAL, LANDING_GROUND };
+
+// After the run the pilot lands in the landing area into the wind: first up over the edge on the
+// speed the run left (or in the lift along the slope), then downwind behind the area to a gate
+// as far back as the height asks, round onto the final approach into the wind, and down it on
+// the crow to a flare and the skids.
+void fly_landing(double dt_s, double base_x) {
+    const Generic& g = generic_;
+    const AircraftData& a = aircraft_data;
+    const double x = g.field_position_v[0], y = g.field_position_v[1], z = g.field_position_v[2];
+    const double psi = g.euler_angles_v[2];
+    const LandingArea area = landing_area();
+    int surface = 0;
+    const double top = ground_under(area.x, area.y, &surface);
+    const double h = z - ground_under(x, y, &surface);
+    const double wn = state.wind_north, we = state.wind_east, wind = std::hypot(wn, we);
+    // Into the wind (the sea's way when there is none).
+    const double un = wind > 1.0 ? -wn / wind : 0.0, ue = wind > 1.0 ? -we / wind : 1.0;
+    const double slowest = std::sqrt(g.mass * g0 / (0.5 * g.density * a.S_ref * std::max(a.CL_max, 0.3)));
+    const double approach = std::max(landing_approach_factor * slowest, wind + landing_closing_speed);
+    if (state.landing == LANDING_NONE) state.landing = LANDING_CLIMB;
+    if (gear_touching) state.landing = LANDING_GROUND;
+
+    double heading = psi, wanted_speed = approach, bank_limit = landing_turn_bank;
+    double crow = 0.0;
+    const double tn = area.x - x, te = area.y - y, to_area = std::hypot(tn, te);
+    const double ahead = tn * un + te * ue;  // the area's centre ahead along the final's direction
+    if (state.landing == LANDING_CLIMB) {
+        // Along the slope, a little out from it, slowing to climb; turned back toward the sea
+        // beyond the ends of the course.
+        if (state.direction * x > base_x + landing_climb_reach) state.direction = -state.direction;
+        heading = std::atan2(0.2, double(state.direction));
+        wanted_speed = 1.15 * approach;
+        if (z > top + landing_circuit_height) state.landing = LANDING_TO_GATE;
+    }
+    if (state.landing == LANDING_TO_GATE) {
+        // The gate lies downwind of the area's centre as far as the final needs to lose the
+        // height: at the approach's ground speed, the height over the top at a middle sink.
+        const double ground_speed = std::max(approach - wind, landing_closing_speed);
+        // The turn onto final (half a circle at its bank) takes the glider downwind with the wind
+        // meanwhile: begun that much nearer.
+        const double turn_s = pi * approach / (g0 * std::tan(landing_turn_bank));
+        const double gate = ground_speed * std::max(0.0, z - top - landing_touchdown_height) / landing_middle_sink +
+                            landing_turn_allowance - wind * turn_s;
+        const double gn = area.x - un * gate - x, ge = area.y - ue * gate - y, to_gate = std::hypot(gn, ge);
+        heading = to_gate > 1.0 ? track_heading(gn / to_gate, ge / to_gate, g.airspeed, wn, we) : psi;
+        wanted_speed = 1.15 * approach;
+        // High over the top (a strong wind's lift carries the glider far up), the crow brings it
+        // down to the circuit's height on the way.
+        const double wanted_crow = std::max(0.0, std::min(1.0, landing_crow_per_ft * (z - top - landing_circuit_most)));
+        const double step = landing_crow_rate * dt_s;
+        crow = std::max(double(pilot_controls.crow) - step, std::min(double(pilot_controls.crow) + step, wanted_crow));
+        // Beyond the gate downwind and in line with the area: the final begins there.
+        const bool behind_gate = gn * un + ge * ue > 0.0 && std::fabs(gn * ue - ge * un) < 60.0;
+        if (to_gate < 40.0 || behind_gate || h < landing_low_height) {
+            state.landing = LANDING_FINAL;
+            state.final_turn = 0;
+        }
+    }
+    if (state.landing == LANDING_FINAL) {
+        // Toward the centre while it is ahead, then straight into the wind.
+        heading = ahead > 10.0 && to_area > 10.0 ? track_heading(tn / to_area, te / to_area, g.airspeed, wn, we)
+                                                 : std::atan2(ue, un);
+
+        bank_limit = h < 10.0 ? 0.25 : 0.6;
+        // The glide path that reaches the ground at the centre at the middle sink, at the speed the
+        // glider closes on it; above it more crow, below it less. The crow is brought in and out
+        // slowly (it lifts before it brakes).
+        const bool toward_centre = ahead > 10.0 && to_area > 10.0;
+        const double dn = toward_centre ? tn / to_area : un, de = toward_centre ? te / to_area : ue;
+        const double closing = std::max(g.v_local_ground_v[0] * dn + g.v_local_ground_v[1] * de, 3.0);
+        // It aims to touch down short of the centre by half the area's radius: the last feet and
+        // the slide on the skids carry it on.
+        const double aim = to_area - 0.5 * area.radius;
+        const double path = toward_centre ? 1.0 + landing_middle_sink * aim / closing : 0.0;
+        double wanted_crow = landing_crow_middle + landing_crow_per_ft * (h - path);
+        // Below the path into a strong wind the glider is stretched by flying faster: it closes on
+        // the centre sooner for the height it has.
+        if (wind > 0.5 * approach && toward_centre)
+            wanted_speed += std::min(landing_stretch_most, landing_stretch_per_ft * std::max(0.0, path - h));
+        // Down to the ground at the approach speed: the wind falls off near the ground, and a glider
+        // slowed there drops onto its skids.
+        if (state.speed_judged < approach - 6.0) wanted_crow -= 0.1 * (approach - 6.0 - state.speed_judged);
+        wanted_crow = std::max(0.0, std::min(1.0, wanted_crow));
+        const double step = landing_crow_rate * dt_s;
+        crow = std::max(double(pilot_controls.crow) - step, std::min(double(pilot_controls.crow) + step, wanted_crow));
+        // Far beyond the centre and still high: round again.
+        if (ahead < -0.6 * area.radius && h > 12.0) state.landing = LANDING_TO_GATE;
+    }
+    if (state.landing == LANDING_GROUND) {
+        // On the skids: wings level, the crow out (it lifts) and the stick forward, so that the
+        // wind does not lift it off again, until it stops.
+        roll_to(0.0);
+        pilot_controls.elevator = 0.5f;
+        rudder_against_sideslip();
+        pilot_controls.crow = 0.0f;
+        pilot_controls.flap = 0.0f;
+        return;
+    }
+    double error = wrap(heading - psi);
+    // A turn onto a heading behind goes one way round until it is done.
+    if (std::fabs(error) > 2.0) {
+        if (state.final_turn == 0) state.final_turn = error > 0.0 ? 1 : -1;
+        if (error * state.final_turn < 0.0) error += state.final_turn * 2 * pi;
+    } else {
+        state.final_turn = 0;
+    }
+    roll_to(clamp(racing_pilot_gains.heading_gain * error, bank_limit));
+    const double sink = g.v_local_ground_v[2];
+    if (state.landing == LANDING_FINAL && h < std::max(landing_flare_least, landing_flare_per_sink * sink)) {
+        // The flare: the speed in hand spent on holding the sink to a touch of the skids.
+        pitch_rate_to(clamp(landing_flare_gain * (sink - landing_touchdown_sink), 1.0), dt_s, 0.9);
+    } else {
+        // The speed held with its error's integral too: crow's drag asks a nose well down.
+        state.speed_integral = clamp(state.speed_integral + (state.speed_judged - wanted_speed) * dt_s, 20.0);
+        fly_speed(wanted_speed - 0.5 * state.speed_integral, state.speed_judged, dt_s, landing_speed_gain, 0.9);
+    }
+    rudder_against_sideslip();
+    pilot_controls.crow = float(crow);
+    pilot_controls.flap = 0.0f;
+}
 
 // At a site file's slope: where the lane lies in the wind's flow over the slope, in ft out from
 // the safety line (y_edge) at the lane's height z. The pilot keeps to the outer side of the best
@@ -90,7 +295,6 @@ void racing_pilot_fly(double dt_s) {
     const double z_edge = site ? site_ground_height(flying_site, y_edge) - 100.0 : 0.0;
     const double x = g.field_position_v[0], y = g.field_position_v[1] - y_edge, z = g.field_position_v[2] - z_edge;
     const double phi = g.euler_angles_v[0], theta = g.euler_angles_v[1], psi = g.euler_angles_v[2];
-    const double p = g.omega_body_v[0], q = g.omega_body_v[1];
     const double v = g.airspeed;
     const AircraftData& a = aircraft_data;
     // In turbulence the pilot judges the wind over longer and keeps further from the ground: the
@@ -146,6 +350,21 @@ void racing_pilot_fly(double dt_s) {
         const double most = k.turn_lift_used * a.CL_max * 0.5 * g.density * speed * speed * a.S_ref / (g.mass * g0);
         return std::max(1.5, std::min(k.turn_load, most));
     };
+
+    if (run_finished && sim_settings.launch_mode == LAUNCH_HAND) {
+        fly_landing(dt_s, base_x);
+        return;
+    }
+    state.flown_s += dt_s;
+    if (sim_settings.launch_mode == LAUNCH_HAND && state.flown_s < launch_out_s) {
+        // Off the hand: wings level, straight out into the wind, the speed of the throw kept.
+        roll_to(0.0);
+        fly_speed(k.wind_speed_factor * wind, state.speed_judged, dt_s, 0.03, 0.5);
+        rudder_against_sideslip();
+        pilot_controls.crow = 0.0f;
+        pilot_controls.flap = 0.0f;
+        return;
+    }
 
     // 1. Which way: out beyond the start base first, then toward the base the run expects next.
     // Each end turns toward the sea (+y): flying north that is a right turn, flying south a left
@@ -243,10 +462,7 @@ void racing_pilot_fly(double dt_s) {
     const double over_level = z_low < lowest_z ? 0.0 : k.turn_bank_over_level;
     const double bank_limit = state.turning ? std::min(k.turn_bank, level_bank + over_level) : k.leg_bank;
     const double bank = clamp(k.heading_gain * error, bank_limit);
-    // The pilot knows the set-up: the stick is the one that gives the surface wanted.
-    const ModelMemory& m = model_memory;
-    const double aileron = clamp(k.roll_gain * (bank - phi) - k.roll_damping * p, 0.5);
-    pilot_controls.aileron = stick_for_surface(float(aileron), m.expo_aileron, m.rate_aileron);
+    roll_to(bank);
 
     // 3. Energy: the speed wanted follows the height, so that the height the lift gives is
     // spent as speed: the longer the glider stays above its lane the faster it is flown.
@@ -271,15 +487,10 @@ void racing_pilot_fly(double dt_s) {
         const double n = std::max(1.0 / c, 1.0 + (turn_pull(v) - 1.0) * ramp);
         q_wanted = g0 * (n - std::cos(theta) * std::cos(phi)) / std::max(v, 10.0);
     }
-    const double q_error = q_wanted - q;
-    state.q_integral = clamp(state.q_integral + q_error * dt_s, 0.5 / k.pitch_rate_integral);
-    // Positive elevator pitches down.
-    const double elevator = clamp(-(k.pitch_rate_gain * q_error + k.pitch_rate_integral * state.q_integral), 0.5);
-    pilot_controls.elevator = stick_for_surface(float(elevator), m.expo_elevator, m.rate_elevator);
-    // The rudder keeps the glider straight into its own flight: against the sideslip.
-    const double rudder = clamp(k.yaw_gain * g.beta, 0.5);
-    pilot_controls.rudder = stick_for_surface(float(rudder), m.expo_rudder, m.rate_rudder);
+    pitch_rate_to(q_wanted, dt_s);
+    rudder_against_sideslip();
     // The flap switch: reflex for the legs' speed; in the turns the snap-flap mix adds its camber
     // to the pull.
     pilot_controls.flap = float(state.turning ? k.turn_flap : k.leg_flap);
+    pilot_controls.crow = 0.0f;
 }

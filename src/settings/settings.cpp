@@ -60,6 +60,7 @@ const WordCode zoom_words[] = {{"MOUSE", 2}, {"KEYBOARD", 1}};
 const WordCode shading_words[] = {{"SMOOTH", 1}, {"FLAT", 2}};
 const WordCode ghost_words[] = {{"BEST", GHOST_BEST}, {"STORED", GHOST_STORED}, {"NONE", GHOST_NONE}};
 const WordCode units_words[] = {{"IMPERIAL", 0}, {"METRIC", 1}};
+const WordCode launch_words[] = {{"AIR", LAUNCH_AIR}, {"HAND", LAUNCH_HAND}};
 
 enum class ValueKind { word_code, integer, real, name };
 
@@ -181,6 +182,8 @@ const Key* key_table(std::size_t& count) {
         real_key("wind_wander_period", &s.wind_wander_period, 20, 600),
         word_key("wind_shear", &s.wind_shear, boolean_words),
         real_key("wind_height", &s.wind_height, 1, 1000),
+        word_key("launch_mode", &s.launch_mode, launch_words),
+        int_key("usb_button_launch", &s.usb_button_launch, -1, 31),
     };
     count = sizeof keys / sizeof keys[0];
     return keys;

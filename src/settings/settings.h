@@ -30,6 +30,9 @@ enum RadioStyle { RADIO_MODE2 = 0, RADIO_MODE1 = 1 };  // US/MODE2, EUROPE/MODE1
 enum ZoomControl { ZOOM_KEYBOARD = 1, ZOOM_MOUSE = 2 };
 enum Shading { SHADING_SMOOTH = 1, SHADING_FLAT = 2 };
 enum GhostChoice { GHOST_BEST = 0, GHOST_STORED = 1, GHOST_NONE = 2 };
+// How a flight begins: in the air at the aircraft file's start height and speed, or held on the
+// hand at the launch point until it is thrown.
+enum LaunchMode { LAUNCH_AIR = 0, LAUNCH_HAND = 1 };
 
 struct SimSettings {
     int location;             // 1 DAVIS, 2 ZAREROZI, 3 CAPE_COD, 4 a site file's slope
@@ -85,6 +88,8 @@ struct SimSettings {
     float rate2_aileron = 100.0f, rate2_elevator = 100.0f, rate2_rudder = 100.0f;  // percent
     // Buttons or switches of the USB device acting as 'R', 'F' and the rates switch; -1 none.
     int usb_button_reset = -1, usb_button_restart = -1, usb_button_rates = -1;
+    // The button or switch that throws the glider off the hand (as Space), -1 none.
+    int usb_button_launch = -1;
     // The USB axis of the flap switch (reflex ... neutral ... camber), -1 none.
     int usb_axis_flap = -1;
     int usb_reverse_flap = 0;
@@ -102,6 +107,9 @@ struct SimSettings {
     // slope always; over the program's own sites with wind_shear.
     int wind_shear = 0;
     float wind_height = 32.8f;
+    // LaunchMode: each flight starts in the air (the aircraft file's initial_altitude and
+    // initial_velocity) or held on the hand at the site's launch point until it is thrown.
+    int launch_mode = LAUNCH_AIR;
 };
 
 // The pilot's place at CAPE_COD stays on the hilltop: the eye at least 2.5 ft behind the edge, and
