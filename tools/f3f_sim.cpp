@@ -581,6 +581,7 @@ int main(int argc, char** argv) {
     if (review_path && !review_stored_recording(review_path)) status = 1;
 #endif
     if (autopilot && flown.finish(store_path) != 0) status = 1;
+    flush_score_line("");  // a finished run whose flight was still on
     if (score_lines_lost > 0) status = 1;  // a finished run whose score line is not in the file
     std::fflush(stdout);
     return status;

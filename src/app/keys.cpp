@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/idle_loop.h"
+#include "environment/day_wind.h"
 #include "recording/recording.h"
 #include "f3f/f3f_run.h"
 #include "fdm/flight_model.h"
@@ -71,7 +72,7 @@ void resume_simulation() {
 }
 
 bool launch_glider() {
-    if (simulation_paused || !throw_glider()) return false;
+    if (simulation_paused || !throw_glider(flight_air_seed)) return false;
     // The 30 s to enter the course count from the throw.
     reset_f3f_run();
     return true;

@@ -24,6 +24,7 @@ void reset_flying_site() {
     site_ground = nullptr;
     site_ground_highest = 0.0;
     site_start_east = 0.0;
+    launch_along = launch_across = 0.0;
     flying_site = SiteFile{};
     flying_site_flow = SlopeFlow{};
 }
@@ -51,6 +52,8 @@ bool load_site_file_named(const std::string& name, std::string* why) {
     // The glider's gear meets this ground.
     site_ground = flown_ground;
     site_start_east = flying_site.safety_line - 10.4628;
+    launch_along = flying_site.has_launch ? flying_site.launch_along : flying_site.pilot_along;
+    launch_across = flying_site.has_launch ? flying_site.launch_across : flying_site.pilot_across;
     site_ground_highest = flying_site.profile.front().height;
     for (const SitePoint& p : flying_site.profile) site_ground_highest = std::max(site_ground_highest, p.height);
     return true;

@@ -90,8 +90,9 @@ extern int throw_count;
 extern double landed_x, landed_y;
 // The glider held on the hand at the launch point (the flight start with launch_mode HAND).
 void hold_on_hand();
-// Throws the glider off the hand; false (and nothing done) when it is not on the hand.
-bool throw_glider();
+// Throws the glider off the hand, its errors from the seed of the air it flies; false (and
+// nothing done) when it is not on the hand.
+bool throw_glider(long seed);
 // After a step that left a gear point touching: counts the time at rest, and lands the glider
 // when it has rested long enough.
 void judge_rest(double dt);

@@ -18,7 +18,12 @@ namespace {
 Generic last_finite_state;  // the state at the end of the last frame that was finite
 }
 
-void reset_generic() { generic_ = Generic{}; }
+void reset_generic() {
+    generic_ = Generic{};
+    flight_phase = PHASE_FLYING;
+    flight_crashed = 0;
+    throw_count = 0;
+}
 
 namespace {
 // Ballast sits at the centre of gravity in a tube along the wing's joiner, 0.5 ft long: it adds

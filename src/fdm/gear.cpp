@@ -33,6 +33,7 @@ void cross(const double* a, const double* b, double* out) {
 double (*site_ground)(double east, double* slope) = nullptr;
 double site_ground_highest = 0.0;
 double site_start_east = 0.0;
+double launch_along = 0.0, launch_across = 0.0;
 
 double ground_height(double /*north*/, double east) {
     if (east < 0.0) return highest_ground;     // plateau at the top

@@ -20,3 +20,6 @@ extern double (*site_ground)(double east, double* slope);
 extern double site_ground_highest;
 // Where a flight starts there (east, ft): behind its safety line as at the sea cliff.
 extern double site_start_east;
+// Where the glider is thrown from (field x along, y across, ft): the site's launch point (set by
+// its loader; the sea cliff's edge and the flat fields' pilot's place are the origin's line).
+extern double launch_along, launch_across;

@@ -3,9 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "aircraft/aircraft_file.h"
-#include "environment/day_wind.h"
-#include "environment/flying_site.h"
 #include "fdm/flight_model.h"
 #include "fdm/generic.h"
 #include "fdm/geodesy.h"
@@ -35,10 +32,9 @@ double into_wind_heading() { return sim_settings.wind_direction * degrees_to_rad
 
 void hold_on_hand() {
     Generic& g = generic_;
-    double x = 0.0, y = 0.0;
-    launch_place(&x, &y);
-    int surface = 0;
-    const double ground = ground_under(x, y, &surface);
+    double x = launch_along, y = launch_across;
+    const double ground = site_ground ? site_ground(y, nullptr)
+                                      : sim_settings.location == CAPE_COD ? ground_height(x, y) : 0.0;
     const double heading = into_wind_heading();
     x += hand_reach * std::cos(heading);
     y += hand_reach * std::sin(heading);
@@ -53,10 +49,10 @@ void hold_on_hand() {
     rest_s = 0.0;
 }
 
-bool throw_glider() {
+bool throw_glider(long seed) {
     if (flight_phase != PHASE_ON_HAND) return false;
     Generic& g = generic_;
-    std::uint64_t state = std::uint64_t(flight_air_seed) * 0x2545f4914f6cdd1dull + 0x7468726f77ull;
+    std::uint64_t state = std::uint64_t(seed) * 0x2545f4914f6cdd1dull + 0x7468726f77ull;
     GliderThrow t;
     t.speed = throw_speed + throw_speed_error * spread(state);
     t.pitch = throw_pitch + throw_pitch_error * spread(state);

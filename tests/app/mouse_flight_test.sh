@@ -10,7 +10,8 @@ trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 cp "$run_dir"/f3f "$run_dir"/f3f.cfg "$work"/
 cd "$work"
 sed -i -e 's/^location CAPE_COD/location DAVIS/' -e 's/^flight_record_mode FALSE/flight_record_mode TRUE/' \
-       -e 's/^use_textures TRUE/use_textures FALSE/' -e 's/^wind_velocity 30/wind_velocity 0/' f3f.cfg
+       -e 's/^use_textures TRUE/use_textures FALSE/' -e 's/^wind_velocity 30/wind_velocity 0/' \
+       -e 's/^launch_mode HAND/launch_mode AIR/' f3f.cfg
 { cat "$run_dir"/k2-f3f.air; echo "initial_altitude 1500 high above the field"; echo "initial_velocity 50 trim"; } > k2-f3f.air
 
 ./f3f >out.txt 2>&1 &

@@ -9,6 +9,7 @@
 
 #include "common/test_support.h"
 #include "f3f/f3f_run.h"
+#include "fdm/flight_model.h"
 #include "fdm/generic.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
@@ -51,6 +52,21 @@ protected:
             far = -far;
         }
         return output;
+    }
+    // The flight ends on the ground where it stands (a landing or a crash), seen by the next
+    // frame; or goes on and the run is restarted ('F').
+    // At the sea cliff, metric: the pilot at the edge, the landing area 100 ft behind it.
+    std::string end_flight(int phase, long t_ms, double x = 0.0, double y = -100.0) {
+        sim_settings.location = CAPE_COD;
+        sim_settings.units = 1;
+        flight_phase = phase;
+        flight_crashed = phase == PHASE_CRASHED;
+        landed_x = x;
+        landed_y = y;
+        return frame(t_ms, x, y);
+    }
+    std::string restart_run() {
+        return capture_stdout([] { reset_f3f_run(); });
     }
     TempDir dir;
 };
@@ -236,33 +252,84 @@ TEST_F(F3fRun, FinishedRunPrintsItsLegsAndAppendsTheScoreLine) {
     for (int k = 1; k <= 10; ++k) expected_legs += "Base: " + std::to_string(k) + ", time: 3.50\n";
     EXPECT_NE(output.find(expected_legs), std::string::npos);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 10);  // a bell per leg
-    EXPECT_EQ(dir.read(score_file_name), "an earlier line\n01/01/25, 12:00:40, Run: 35.05s, penalty 2, Start from ground\n");
     EXPECT_STREQ(f3f_status_text, "---  YOUR SCORE : 35.05 s PENALTIES : 2 ---");
+    // The line waits for the end of the flight, which it then says after its text.
+    EXPECT_EQ(dir.read(score_file_name), "an earlier line\n");
+    const std::string landed = end_flight(PHASE_LANDED, 60000, 20.0, -90.0);
+    EXPECT_EQ(landed, "Landed 28 m from you on the top, in the landing area\n");
+    EXPECT_EQ(dir.read(score_file_name),
+              "an earlier line\n01/01/25, 12:00:40, Run: 35.05s, penalty 2, Start from ground, landed\n");
+    EXPECT_STREQ(f3f_status_text,
+                 "---  YOUR SCORE : 35.05 s PENALTIES : 2 ---  Landed 28 m from you on the top, in the landing area: "
+                 "press R to fly again");
+    end_flight(PHASE_LANDED, 61000, 20.0, -90.0);
+    restart_run();
+    const std::string lines = dir.read(score_file_name);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << "written once";
+}
+
+// How the flight ended, after the score line's text: a landing outside the area, a crash, a
+// restart in the air (the line as it stands).
+TEST_F(F3fRun, TheScoreLineSaysHowTheFlightEnded) {
+    const struct {
+        int phase;
+        double x, y;
+        const char* ending;
+        const char* said;
+    } cases[] = {
+        {PHASE_LANDED, 0.0, -400.0, ", landed out", "Landed 122 m from you on the top\n"},
+        {PHASE_LANDED, 0.0, 120.0, ", landed out", "Landed 37 m from you on the beach\n"},
+        {PHASE_CRASHED, 0.0, 50.0, ", crashed", ""},
+        {PHASE_FLYING, 0.0, 10.0, "", ""},
+    };
+    for (const auto& c : cases) {
+        dir.write(score_file_name, "");
+        begin(1);
+        start_run(5000);
+        fly_legs(10, 5000, 2000);
+        const std::string said = c.phase == PHASE_FLYING ? restart_run() : end_flight(c.phase, 30000, c.x, c.y);
+        EXPECT_EQ(dir.read(score_file_name), std::string("01/01/25, 12:00:25, Run: 20.00s, penalty 0, Start from ground") +
+                                                 c.ending + "\n");
+        if (c.phase == PHASE_LANDED) EXPECT_EQ(said, c.said);
+    }
+}
+
+// Held on the hand the start window waits: it begins at the throw.
+TEST_F(F3fRun, OnTheHandTheWindowWaitsForTheThrow) {
+    flight_phase = PHASE_ON_HAND;
+    frame(20000, 0.0, 0.0);
+    EXPECT_EQ(f3f_window_left_ms(), 30000);
+    EXPECT_EQ(std::string(f3f_status_text).find(">>> Into the wind: Space"), 0u) << f3f_status_text;
+    flight_phase = PHASE_FLYING;
+    frame(25000, 0.0, 0.0);
+    EXPECT_EQ(f3f_window_left_ms(), 25000) << "counted from the last frame on the hand";
 }
 
 TEST_F(F3fRun, ShortRunFromAltitudeIsPaddedToTwoCharacters) {
     start_from_ground = 0;
     start_run(5000);
     fly_legs(10, 5000, 940);
+    restart_run();
     EXPECT_EQ(dir.read(score_file_name), "01/01/25, 12:00:14, Run:  9.40s, penalty 0, Start from altitude\n");
 }
 
 TEST_F(F3fRun, UnwritableScoreFileIsReportedAndTheRunStillFinishes) {
     ASSERT_EQ(mkdir(score_file_name, 0700), 0);  // a folder where the file should be: not even root can append
     start_run(5000);
-    const std::string output = fly_legs(10, 5000, 2000);
+    std::string output = fly_legs(10, 5000, 2000);
     EXPECT_EQ(run_finished, 1);
+    output += restart_run();  // the line is written as the run is restarted
     EXPECT_NE(output.find("Cannot append the score of this run to f3f_score.txt: cannot open f3f_score.txt (Is a "
                           "directory).\n"),
               std::string::npos)
         << output;
-    EXPECT_STREQ(f3f_status_text, "---  YOUR SCORE : 20.00 s PENALTIES : 0 ---");
 }
 
 TEST_F(F3fRun, ScoreAfterAnUnfinishedLastLineStandsOnItsOwnLine) {
     dir.write(score_file_name, "12/20/26, 10:00:00, Run: 40.00s, penalty 0, Start from ground");
     start_run(5000);
     fly_legs(10, 5000, 2000);
+    restart_run();
     EXPECT_EQ(dir.read(score_file_name), "12/20/26, 10:00:00, Run: 40.00s, penalty 0, Start from ground\n"
                                          "01/01/25, 12:00:25, Run: 20.00s, penalty 0, Start from ground\n");
 }
@@ -331,6 +398,7 @@ TEST_F(F3fRun, CrossingsAfterTheTenthLegAreIgnored) {
     fly_legs(6, 30000, 2000);
     EXPECT_EQ(leg_count, 10);
     EXPECT_EQ(final_time_ms, final_time);
+    restart_run();
     const std::string scores = dir.read(score_file_name);
     EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 1);
 }

@@ -7,6 +7,7 @@
 
 #include "app/idle_loop.h"
 #include "app/keys.h"
+#include "fdm/flight_model.h"
 #include "common/test_support.h"
 #include "input/controls.h"
 #include "recording/recording.h"
@@ -203,7 +204,7 @@ TEST(UsbDevice, NoDeviceIsSaidOnceByIndex) {
 TEST(UsbDevice, CalibrationFollowsAScriptOfStickMoves) {
     usb_settings("0");
     TempDir dir;
-    VirtualTransmitter tx("Spektrum DX6e", 4, 3);
+    VirtualTransmitter tx("Spektrum DX6e", 4, 4);
     // The program's start with the shipped files, the USB method chosen: the glider flies once the
     // calibration is done.
     std::string settings = shipped_file("f3f.cfg");
@@ -225,7 +226,8 @@ TEST(UsbDevice, CalibrationFollowsAScriptOfStickMoves) {
     }
     apply_key('c');
     // Aileron on axis 2, elevator on axis 3, rudder on axis 0 (reversed), throttle on axis 1 (to
-    // full and back to idle); then the switches: reset on button 2, restart on 0, the rates on 1.
+    // full and back to idle); then the switches: reset on button 2, restart on 0, the rates on 1,
+    // the launch on 3.
     const int script[][2] = {{2, 25000}, {2, 500}, {3, 20000}, {3, 500}, {0, -26000}, {0, 500}, {1, 29000}, {1, -27000}};
     const std::string said = capture_stdout([&] {
         for (const auto& m : script) {
@@ -233,7 +235,7 @@ TEST(UsbDevice, CalibrationFollowsAScriptOfStickMoves) {
             frame();
         }
         apply_key('s');  // no flap switch on this transmitter
-        for (int b : {2, 0, 1}) {
+        for (int b : {2, 0, 1, 3}) {
             frame();
             tx.press(b, true);
             frame();
@@ -252,6 +254,7 @@ TEST(UsbDevice, CalibrationFollowsAScriptOfStickMoves) {
     EXPECT_EQ(sim_settings.usb_button_reset, 2);
     EXPECT_EQ(sim_settings.usb_button_restart, 0);
     EXPECT_EQ(sim_settings.usb_button_rates, 1);
+    EXPECT_EQ(sim_settings.usb_button_launch, 3);
     EXPECT_EQ(start_from_ground, 1) << "the switch flips of the calibration are not keys";
     // The calibrated ends and centre now give ±0.5 and 0; the throttle idle to full.
     tx.set(2, 29000);
@@ -296,6 +299,15 @@ TEST(UsbDevice, CalibrationFollowsAScriptOfStickMoves) {
     });
     EXPECT_NEAR(pilot_controls.aileron, 0.5, 1e-4);
     EXPECT_STREQ(stored_file_label, "Rates: first set (rate_*)");
+    // The launch switch throws a glider held on the hand.
+    sim_settings.launch_mode = LAUNCH_HAND;
+    apply_key('R');
+    frame();
+    EXPECT_EQ(flight_phase, PHASE_ON_HAND);
+    tx.press(3, true);
+    frame();
+    EXPECT_EQ(flight_phase, PHASE_FLYING) << "thrown by its switch";
+    tx.press(3, false);
     usb_joystick.close();
 
     // Another transmitter is not given this one's calibration.

@@ -102,6 +102,8 @@ TEST(UsbCalibration, ScriptedMovesFindEachControlsAxisTheThrottleAndTheSwitches)
     buttons[1] = true;
     feed(0, -29000);
     EXPECT_STREQ(calibration_prompt(), "Flip the switch for the second rates (s if there is none)");
+    calibration_key('s');
+    EXPECT_STREQ(calibration_prompt(), "Flip the switch for the launch (Space) (s if there is none)");
     EXPECT_EQ(capture_stdout([] { calibration_key('s'); }), "USB transmitter calibrated: usb_calibration.cfg written.\n");
     EXPECT_FALSE(calibration_active());
     const SimSettings& s = sim_settings;

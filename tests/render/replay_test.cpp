@@ -39,6 +39,7 @@ void fly_frames(Autopilot& pilot, int frames) {
 void plain_sea_cliff_without_thermals() {
     reset_all_state();
     capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
+    sim_settings.launch_mode = LAUNCH_AIR;  // the runs start in the air
     sim_settings.use_textures = 0;
     sim_settings.thermal_density = 0;
     prepare_scene();

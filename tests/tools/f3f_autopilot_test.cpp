@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/headless.h"
+#include "app/keys.h"
 #include "common/autopilot.h"
 #include "common/test_support.h"
 #include "recording/record_file.h"
@@ -44,6 +45,8 @@ TEST(F3fEndToEnd, AutopilotFliesACompleteRunAtTheSeaCliff) {
                                << generic_.field_position_v[2];
     for (int k = 1; k <= 10; ++k)
         EXPECT_NE(output.find("Base: " + std::to_string(k) + ", time: "), std::string::npos) << k;
+    EXPECT_EQ(dir.read(score_file_name), "") << "the line waits for the end of the flight";
+    capture_stdout([] { apply_key('R'); });  // flown again: the line as it stands
     const std::string scores = dir.read(score_file_name);
     EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 1);
     EXPECT_NE(scores.find(", Run: "), std::string::npos);
