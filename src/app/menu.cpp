@@ -191,6 +191,8 @@ void page_flying() {
     ImGui::SliderFloat("Wind veer (degrees)", &s.wind_wander_direction, 0.0f, 45.0f, "%.0f");
     bool shear = s.wind_shear != 0;
     if (ImGui::Checkbox("Shear over the program's own sites", &shear)) s.wind_shear = shear ? 1 : 0;
+    bool hand = s.launch_mode == LAUNCH_HAND;
+    if (ImGui::Checkbox("Hand launch (else a start in the air)", &hand)) s.launch_mode = hand ? LAUNCH_HAND : LAUNCH_AIR;
     ImGui::RadioButton("Metric (m, m/s, km/h)", &s.units, UNITS_METRIC);
     ImGui::SameLine();
     ImGui::RadioButton("Imperial (ft, ft/s)", &s.units, UNITS_IMPERIAL);
@@ -271,7 +273,8 @@ void page_controls() {
     ImGui::InputInt("USB button: reset (R)", &s.usb_button_reset);
     ImGui::InputInt("USB button: restart the run (F)", &s.usb_button_restart);
     ImGui::InputInt("USB switch: second rates", &s.usb_button_rates);
-    for (int* button : {&s.usb_button_reset, &s.usb_button_restart, &s.usb_button_rates})
+    ImGui::InputInt("USB button: launch (Space)", &s.usb_button_launch);
+    for (int* button : {&s.usb_button_reset, &s.usb_button_restart, &s.usb_button_rates, &s.usb_button_launch})
         *button = std::clamp(*button, -1, usb_button_capacity - 1);
 }
 

@@ -308,7 +308,7 @@ void finish_f3f_run() {
 
 void update_f3f_texts() {
     if (flight_phase == PHASE_ON_HAND) {
-        append_text(f3f_status_text, ">>> Into the wind: Space, a click or the launch switch throws the glider; the 30 s start then <<<");
+        append_text(f3f_status_text, ">>> Space or a click throws the glider: the 30 s start then <<<");
         return;
     }
     if (flight_phase == PHASE_LANDED && f3f_landing_text[0]) {

@@ -1,5 +1,7 @@
 #include "render/display.h"
 
+#include <cmath>
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/glut.h>
@@ -59,6 +61,32 @@ void pilot_eye(double eye[3]) {
         eye[2] = 0.0;
     }
 }
+
+namespace {
+// The landing area: a white band a couple of feet wide round its circle, lying on the ground.
+void draw_landing_area() {
+    const LandingArea a = landing_area();
+    const int segments = 64;
+    const double band = 1.0;  // ft either side of the circle
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -2.0f);
+    glColor3f(0.95f, 0.95f, 0.9f);
+    glBegin(GL_QUAD_STRIP);
+    for (int k = 0; k <= segments; ++k) {
+        const double t = 6.283185307179586 * k / segments, c = std::cos(t), s = std::sin(t);
+        for (double r : {a.radius - band, a.radius + band}) {
+            const double x = a.x + r * c, y = a.y + r * s;
+            int surface = 0;
+            glVertex3d(x, ground_under(x, y, &surface) + 0.3, y);
+        }
+    }
+    glEnd();
+    glPopAttrib();
+}
+}  // namespace
 
 void display_callback() {
     const Generic& g = generic_;
@@ -148,6 +176,7 @@ void display_callback() {
     default:
         break;
     }
+    draw_landing_area();
     // The ghost is translucent: drawn over the finished scene, it covers what is behind it.
     if (ghost_shown) draw_ghost_at(ghost[0], ghost[1], ghost[2], ghost[3], ghost[4], ghost[5]);
 

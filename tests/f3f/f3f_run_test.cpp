@@ -299,7 +299,7 @@ TEST_F(F3fRun, OnTheHandTheWindowWaitsForTheThrow) {
     flight_phase = PHASE_ON_HAND;
     frame(20000, 0.0, 0.0);
     EXPECT_EQ(f3f_window_left_ms(), 30000);
-    EXPECT_EQ(std::string(f3f_status_text).find(">>> Into the wind: Space"), 0u) << f3f_status_text;
+    EXPECT_EQ(std::string(f3f_status_text).find(">>> Space or a click throws"), 0u) << f3f_status_text;
     flight_phase = PHASE_FLYING;
     frame(25000, 0.0, 0.0);
     EXPECT_EQ(f3f_window_left_ms(), 25000) << "counted from the last frame on the hand";
