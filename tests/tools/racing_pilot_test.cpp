@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -328,3 +329,57 @@ TEST(RacingPilot, SeveralRunsAndTheBestStoredAsARecordFile) {
 }
 
 }  // namespace
+
+// Held on the hand nothing moves until the throw; the throw is the same for the same seed and
+// another for another; --autopilot --launch flies the whole flight at every slope and wind: it
+// throws, enters, flies the run and lands on the top without a crash, and says where.
+TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
+    TempDir dir;
+    settings(dir, 30);
+    dir.write("ridge.site", shipped_file("ridge.site"));
+    dir.write("seacliff.site", shipped_file("seacliff.site"));
+    const auto row_at = [&](const std::string& trace, double t) {
+        std::istringstream in(trace);
+        std::string line;
+        while (std::getline(in, line))
+            if (std::atof(line.c_str()) >= t - 1e-6 && line[0] != 't') return line;
+        return std::string();
+    };
+    ASSERT_EQ(sim("--launch --seconds 3 --trace held.csv"), 0) << dir.read("err.txt");
+    const std::string held = dir.read("held.csv");
+    const std::string first = row_at(held, 0.01), last = row_at(held, 3.0);
+    // Everything but the time and the air's columns (the wind goes on) stands still.
+    const auto still_part = [](const std::string& row) {
+        std::string fields = row.substr(row.find(','));
+        for (int k = 0; k < 3; ++k) fields = fields.substr(0, fields.rfind(','));
+        return fields;
+    };
+    EXPECT_EQ(still_part(first), still_part(last)) << "on the hand nothing moves";
+    std::string throws[3];
+    const char* seeds[3] = {"1", "1", "2"};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(sim(std::string("--launch --keys 1:Space --seconds 1.5 --trace t.csv --seed ") + seeds[k]), 0);
+        throws[k] = row_at(dir.read("t.csv"), 1.5);
+    }
+    EXPECT_EQ(throws[0], throws[1]) << "the same seed throws the same";
+    EXPECT_NE(throws[0], throws[2]) << "another seed, another throw";
+    EXPECT_NE(throws[0], row_at(held, 1.5)) << "thrown";
+
+    for (const char* site : {"CAPE_COD", "RIDGE", "SEACLIFF"}) {
+        for (int wind : {20, 30, 45}) {
+            std::string cfg = in_steady_air(shipped_file("f3f.cfg"), "0");
+            cfg.replace(cfg.find("location CAPE_COD"), 17, std::string("location ") + site);
+            cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity " + std::to_string(wind));
+            cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
+            dir.write("f3f.cfg", cfg);
+            EXPECT_EQ(sim("--autopilot --launch"), 0) << site << " " << wind << ": " << dir.read("out.txt");
+            const std::string out = dir.read("out.txt");
+            EXPECT_NE(out.find("Autopilot: run "), std::string::npos) << site << " " << wind << ": " << out;
+            EXPECT_NE(out.find("\nLanded "), std::string::npos) << site << " " << wind << ": " << out;
+            EXPECT_NE(out.find(" on the top"), std::string::npos) << site << " " << wind << ": " << out;
+            EXPECT_EQ(out.find("rashed"), std::string::npos) << site << " " << wind << ": " << out;
+            const auto at = out.find("Autopilot: landed");
+            if (at != std::string::npos) std::printf("%s %d ft/s: %s", site, wind, out.substr(at, out.find('\n', at) - at + 1).c_str());
+        }
+    }
+}
