@@ -44,9 +44,11 @@ const double landing_low_height = 25.0;
 const double landing_crow_middle = 0.3;   // the crow of the middle sink
 const double landing_crow_per_ft = 0.04;  // more crow per ft above the glide path
 const double landing_stretch_per_ft = 0.5;  // ft/s faster per ft below it, into a strong wind,
-const double landing_stretch_most = 15.0;   // at most this much
+const double landing_stretch_most = 8.0;    // at most this much, and only high over the ground
 const double landing_crow_rate = 0.5;     // of full crow per second, at most
 const double landing_speed_gain = 0.03;   // rad of pitch per ft/s off the approach speed
+const double landing_speed_s = 0.3;       // s the airspeed is judged over in the landing
+const double landing_steepest = 0.25;     // rad: the lowest pitch on the final
 
 struct PilotState {
     int direction = +1;       // +1: flying toward +x (north), -1 toward -x
@@ -74,6 +76,7 @@ struct PilotState {
     // turn onto final goes.
     int landing = 0;
     int final_turn = 0;
+    double landing_speed = 0.0;  // the airspeed the landing is flown by, over landing_speed_s
     double speed_integral = 0.0;  // ft of the approach speed missed (its error's integral, ft/s·s)
     double flown_s = 0.0;  // since the flight began (the throw, with a hand launch)
 };
@@ -113,11 +116,11 @@ void rudder_against_sideslip() {
 
 // Pitch for a wanted speed (rad of pitch per ft/s off it), with the pitch rate a level turn at
 // this bank needs; the elevator up to `most`.
-void fly_speed(double wanted_speed, double speed, double dt_s, double speed_gain, double most) {
+void fly_speed(double wanted_speed, double speed, double dt_s, double speed_gain, double most, double lowest_pitch = -0.5) {
     const RacingPilotGains& k = racing_pilot_gains;
     const Generic& g = generic_;
     const double phi = g.euler_angles_v[0], theta = g.euler_angles_v[1];
-    const double theta_wanted = clamp(speed_gain * (speed - wanted_speed), 0.5);
+    const double theta_wanted = std::max(lowest_pitch, clamp(speed_gain * (speed - wanted_speed), 0.5));
     const double c = std::max(0.2, std::cos(phi));
     const double turn_rate = g0 * (1.0 / c - c) / std::max(g.airspeed, 10.0);
     pitch_rate_to(turn_rate + k.pitch_gain * (theta_wanted - theta), dt_s, most);
@@ -155,7 +158,10 @@ void fly_landing(double dt_s, double base_x) {
     const double un = wind > 1.0 ? -wn / wind : 0.0, ue = wind > 1.0 ? -we / wind : 1.0;
     const double slowest = std::sqrt(g.mass * g0 / (0.5 * g.density * a.S_ref * std::max(a.CL_max, 0.3)));
     const double approach = std::max(landing_approach_factor * slowest, wind + landing_closing_speed);
-    if (state.landing == LANDING_NONE) state.landing = LANDING_CLIMB;
+    if (state.landing == LANDING_NONE) {
+        state.landing = LANDING_CLIMB;
+        state.landing_speed = g.airspeed;
+    }
     if (gear_touching) state.landing = LANDING_GROUND;
 
     double heading = psi, wanted_speed = approach, bank_limit = landing_turn_bank;
@@ -213,11 +219,11 @@ void fly_landing(double dt_s, double base_x) {
         double wanted_crow = landing_crow_middle + landing_crow_per_ft * (h - path);
         // Below the path into a strong wind the glider is stretched by flying faster: it closes on
         // the centre sooner for the height it has.
-        if (wind > 0.5 * approach && toward_centre)
+        if (wind > 0.5 * approach && toward_centre && h > landing_low_height)
             wanted_speed += std::min(landing_stretch_most, landing_stretch_per_ft * std::max(0.0, path - h));
         // Down to the ground at the approach speed: the wind falls off near the ground, and a glider
         // slowed there drops onto its skids.
-        if (state.speed_judged < approach - 6.0) wanted_crow -= 0.1 * (approach - 6.0 - state.speed_judged);
+        if (state.landing_speed < approach - 6.0) wanted_crow -= 0.1 * (approach - 6.0 - state.landing_speed);
         wanted_crow = std::max(0.0, std::min(1.0, wanted_crow));
         const double step = landing_crow_rate * dt_s;
         crow = std::max(double(pilot_controls.crow) - step, std::min(double(pilot_controls.crow) + step, wanted_crow));
@@ -243,14 +249,20 @@ void fly_landing(double dt_s, double base_x) {
         state.final_turn = 0;
     }
     roll_to(clamp(racing_pilot_gains.heading_gain * error, bank_limit));
+    state.landing_speed += (1.0 - std::exp(-dt_s / landing_speed_s)) * (g.airspeed - state.landing_speed);
     const double sink = g.v_local_ground_v[2];
     if (state.landing == LANDING_FINAL && h < std::max(landing_flare_least, landing_flare_per_sink * sink)) {
         // The flare: the speed in hand spent on holding the sink to a touch of the skids.
         pitch_rate_to(clamp(landing_flare_gain * (sink - landing_touchdown_sink), 1.0), dt_s, 0.9);
     } else {
-        // The speed held with its error's integral too: crow's drag asks a nose well down.
-        state.speed_integral = clamp(state.speed_integral + (state.speed_judged - wanted_speed) * dt_s, 20.0);
-        fly_speed(wanted_speed - 0.5 * state.speed_integral, state.speed_judged, dt_s, landing_speed_gain, 0.9);
+        // The speed held with its error's integral too (crow's drag asks a nose well down), read
+        // over a short time only: a lagging speed in rough air would dive the glider late and
+        // deep. The integral gathers only near the speed wanted; on the final the nose never
+        // goes further down than a steep glide.
+        const double error_now = state.landing_speed - wanted_speed;
+        if (std::fabs(error_now) < 8.0) state.speed_integral = clamp(state.speed_integral + error_now * dt_s, 8.0);
+        fly_speed(wanted_speed - 0.5 * state.speed_integral, state.landing_speed, dt_s, landing_speed_gain, 0.9,
+                  state.landing == LANDING_FINAL ? -landing_steepest : -0.5);
     }
     rudder_against_sideslip();
     pilot_controls.crow = float(crow);
