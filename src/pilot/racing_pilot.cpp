@@ -44,7 +44,8 @@ const double landing_low_height = 25.0;
 const double landing_crow_middle = 0.3;   // the crow of the middle sink
 const double landing_crow_per_ft = 0.04;  // more crow per ft above the glide path
 const double landing_stretch_per_ft = 0.5;  // ft/s faster per ft below it, into a strong wind,
-const double landing_stretch_most = 8.0;    // at most this much, and only high over the ground
+const double landing_stretch_most = 8.0;    // at most this much,
+const double landing_stretch_lowest = 8.0;  // and no lower than this (ft)
 const double landing_crow_rate = 0.5;     // of full crow per second, at most
 const double landing_speed_gain = 0.03;   // rad of pitch per ft/s off the approach speed
 const double landing_speed_s = 0.3;       // s the airspeed is judged over in the landing
@@ -219,7 +220,7 @@ void fly_landing(double dt_s, double base_x) {
         double wanted_crow = landing_crow_middle + landing_crow_per_ft * (h - path);
         // Below the path into a strong wind the glider is stretched by flying faster: it closes on
         // the centre sooner for the height it has.
-        if (wind > 0.5 * approach && toward_centre && h > landing_low_height)
+        if (wind > 0.5 * approach && toward_centre && h > landing_stretch_lowest)
             wanted_speed += std::min(landing_stretch_most, landing_stretch_per_ft * std::max(0.0, path - h));
         // Down to the ground at the approach speed: the wind falls off near the ground, and a glider
         // slowed there drops onto its skids.
