@@ -31,7 +31,9 @@ void keyboard_callback(unsigned char key, int x, int y) {
         return;
     }
     if (menu_keyboard(key, x, y)) return;
-    switch (apply_key(key)) {
+    const KeyEffect effect = apply_key(key);
+    glutPostRedisplay();  // the help and the texts show at once, a paused flight too
+    switch (effect) {
     case KEY_QUIT:
         glutDestroyWindow(1);
         if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE)) glutLeaveGameMode();
@@ -51,6 +53,10 @@ void keyboard_up_callback(unsigned char key, int, int) { apply_key_release(key);
 void special_callback(int key, int x, int y) {
     if (menu_special(key, x, y)) return;
     switch (key) {
+    case GLUT_KEY_F1:
+        help_shown = !help_shown;
+        glutPostRedisplay();
+        break;
     case GLUT_KEY_LEFT: apply_arrow_key(ARROW_LEFT); break;
     case GLUT_KEY_UP: apply_arrow_key(ARROW_UP); break;
     case GLUT_KEY_RIGHT: apply_arrow_key(ARROW_RIGHT); break;
@@ -61,6 +67,8 @@ void special_callback(int key, int x, int y) {
 
 void mouse_callback(int button, int state, int x, int y) {
     if (menu_mouse(button, state, x, y)) return;
+    // The wheel's notches come as buttons 3 and 4: they are no button of the flight's.
+    if (button != GLUT_LEFT_BUTTON && button != GLUT_RIGHT_BUTTON && button != GLUT_MIDDLE_BUTTON) return;
     const int toolkit_button = button == GLUT_LEFT_BUTTON ? BUTTON_LEFT
                                : button == GLUT_RIGHT_BUTTON ? BUTTON_RIGHT
                                                              : BUTTON_MIDDLE;

@@ -15,6 +15,32 @@
 #include "settings/settings.h"
 
 int simulation_paused = 0;
+int help_shown = 0;
+
+const KeyHelp key_help[] = {
+    {"mouse", "the stick (input_method MOUSE): up pitches down, left and right bank"},
+    {"I K J L", "elevator down and up, ailerons left and right (input_method KEYBOARD)"},
+    {"arrows", "left and right rudder; up and down the throttle (the crow lever)"},
+    {"[  ]", "the flap switch a step toward reflex (speed), toward camber (lift)"},
+    {"B held", "crow: flaps down, ailerons up, to land"},
+    {"Space", "throw the glider off the hand"},
+    {"left button", "resume a paused flight; else throw the glider off the hand"},
+    {"middle button", "throw the glider off the hand"},
+    {"right button", "pause: the flight, the start window and the run clock stand still"},
+    {"R", "a new flight from the launch point (or the start in the air) and a new run"},
+    {"F", "restart the F3F run from where the glider is"},
+    {"2  8", "step back from the edge, toward it (CAPE_COD)"},
+    {"+  -", "zoom in and out (zoom_control KEYBOARD)"},
+    {"t", "training aids on and off (stall and thermal markers)"},
+    {"c", "calibrate the USB transmitter"},
+    {"S", "store the recorded run (Record_<ms>)"},
+    {"v", "after a finished run: its review picture"},
+    {"P", "the stored run as a ghost on and off"},
+    {"F1  h", "this help on and off"},
+    {"Tab", "the menu (the flight stands still while it is open)"},
+    {"Esc", "close the menu or the help; else quit"},
+};
+const int key_help_count = int(sizeof key_help / sizeof key_help[0]);
 bool (*review_run)() = nullptr;
 
 namespace {
@@ -91,6 +117,10 @@ KeyEffect apply_key(int key) {
     }
     switch (key & 0xff) {
     case 27:
+        if (help_shown) {  // Esc closes the help first
+            help_shown = 0;
+            return KEY_NOTHING;
+        }
         return KEY_QUIT;
     case '+':
         if (s.zoom_control != ZOOM_KEYBOARD) return KEY_NOTHING;
@@ -145,6 +175,9 @@ KeyEffect apply_key(int key) {
         return KEY_NOTHING;
     case 't':
         s.training_mode = s.training_mode ? 0 : 1;
+        return KEY_NOTHING;
+    case 'h':
+        help_shown = !help_shown;
         return KEY_NOTHING;
     case 'c':
         start_calibration();

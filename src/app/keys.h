@@ -17,6 +17,17 @@ extern int simulation_paused;
 void pause_simulation();
 void resume_simulation();
 
+// Every key and mouse button of the program, with what it does: the on-screen help (F1, h) and
+// f3f --help show them.
+struct KeyHelp {
+    const char* keys;
+    const char* action;
+};
+extern const KeyHelp key_help[];
+extern const int key_help_count;
+// The help on the screen (F1 or h toggles it; it shows while paused too).
+extern int help_shown;
+
 // Space, a click or the launch switch: the glider held on the hand is thrown and the F3F window
 // starts; false when there is nothing to throw (or the flight is paused).
 bool launch_glider();

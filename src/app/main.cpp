@@ -55,8 +55,9 @@ void print_help() {
         "  --calibrate     start with the calibration of the USB transmitter\n"
         "  --help, --version\n"
         "\n"
-        "Keys: Tab the menu, R start again, F restart the run here, S store the run, v its review,\n"
-        "P the ghost, t training aids, + and - zoom, Esc quit.\n"
+        "Keys and buttons (F1 or h shows them in the program):\n");
+    for (int k = 0; k < key_help_count; ++k) std::printf("  %-15s %s\n", key_help[k].keys, key_help[k].action);
+    std::printf(
         "Files: f3f.cfg and everything else in the working folder when it holds f3f.cfg; else your\n"
         "settings in $XDG_CONFIG_HOME/f3f (~/.config/f3f), your runs in $XDG_DATA_HOME/f3f\n"
         "(~/.local/share/f3f) and the shipped data from the installed data folder.\n");

@@ -132,8 +132,11 @@ void apply_restart_changes() {
     wanted.aircraft = chosen_aircraft;
     if (!start_settings_differ(at_open, wanted)) return;
     const int old_location = at_open.location;
+    const std::string old_site = at_open.site_name;
     message = restart_with_settings(at_open, chosen_aircraft);
-    if (sim_settings.location != old_location) {
+    // Another site, a site file's among them: its scenery, and the title that names it.
+    const StartSettings after = current_start_settings();
+    if (after.location != old_location || after.site_name != old_site) {
         init_scene();  // the new site's scenery and textures
         glutSetWindowTitle(choose_window_title());
     }
@@ -354,12 +357,64 @@ void toggle_menu() {
     glutPostRedisplay();
 }
 
+// The room the labels need: the widest of the labels the pages show, with a little to spare.
+float label_width() {
+    static const char* const widest[] = {"Thermals per square kilometre", "Reverse throttle", "USB button: restart the run (F)",
+                                         "Hand launch (else a start in the air)", "Shear over the program's own sites"};
+    float most = 0.0f;
+    for (const char* label : widest) most = std::max(most, ImGui::CalcTextSize(label).x);
+    return most + 2.0f * ImGui::GetStyle().ItemInnerSpacing.x + ImGui::GetFontSize();
+}
+
+// The keys and buttons, in a window of their own over the flight.
+void draw_help_window() {
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const float margin = 20.0f;
+    ImGui::SetNextWindowPos(ImVec2(screen.x - margin, margin), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(200.0f, 100.0f), ImVec2(screen.x - 2 * margin, screen.y - 2 * margin));
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGui::Begin("Keys and buttons: F1 or h closes", nullptr,
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing);
+    if (ImGui::BeginTable("keys", 2)) {
+        for (int k = 0; k < key_help_count; ++k) {
+            ImGui::TableNextRow();
+            ImGui::TableSetColumnIndex(0);
+            ImGui::TextUnformatted(key_help[k].keys);
+            ImGui::TableSetColumnIndex(1);
+            ImGui::TextUnformatted(key_help[k].action);
+        }
+        ImGui::EndTable();
+    }
+    ImGui::End();
+}
+
 void draw_menu() {
-    if (!menu_open) return;
+    // A window that sizes itself to its text shows from its second frame: a paused flight draws
+    // only on events, so the first frames ask for the next.
+    static int help_frames = 0;
+    if (!help_shown) help_frames = 0;
+    if (!menu_open && !help_shown) return;
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(560, 460), ImGuiCond_Always);
+    if (!menu_open) {
+        if (++help_frames < 4) glutPostRedisplay();
+        draw_help_window();
+        ImGui::Render();
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        glPopAttrib();
+        return;
+    }
+    // The flight's screen dimmed under the menu: its texts do not stand beside the menu's.
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), screen, IM_COL32(0, 0, 0, 170));
+    // The window fits the screen, 760 by 560 at most (an 800 by 600 window holds it whole); each
+    // page scrolls inside it.
+    const float margin = 20.0f;
+    ImGui::SetNextWindowPos(ImVec2(margin, margin), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(std::max(320.0f, std::min(760.0f, screen.x - 2 * margin)),
+                                    std::max(240.0f, std::min(560.0f, screen.y - 2 * margin))),
+                             ImGuiCond_Always);
     ImGui::Begin("F3F simulator: Tab closes", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize);
     if (ImGui::BeginTabBar("pages")) {
         // Each page scrolls in its own region, so that the buttons below stay in sight.
@@ -372,7 +427,10 @@ void draw_menu() {
         for (const auto& page : pages) {
             if (!ImGui::BeginTabItem(page.name)) continue;
             ImGui::BeginChild("page", ImVec2(0.0f, -footer));
+            // The fields take what the longest label leaves: no label is cut.
+            ImGui::PushItemWidth(-label_width());
             page.draw();
+            ImGui::PopItemWidth();
             ImGui::EndChild();
             ImGui::EndTabItem();
         }
@@ -431,6 +489,14 @@ bool menu_special(int key, int x, int y) {
 
 bool menu_mouse(int button, int state, int x, int y) {
     if (!menu_open) return false;
+    // The wheel's notches (buttons 3 and 4) scroll the page under the pointer.
+    if ((button == 3 || button == 4) && state == GLUT_DOWN) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(float(x), float(y));
+        io.MouseWheel += button == 3 ? 1.0f : -1.0f;
+        glutPostRedisplay();
+        return true;
+    }
     ImGui_ImplGLUT_MouseFunc(button, state, x, y);
     glutPostRedisplay();
     return true;
