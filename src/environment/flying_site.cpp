@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "environment/flow_cache.h"
 #include "fdm/gear.h"
 #include "settings/settings.h"
 
@@ -43,7 +44,7 @@ bool load_site_file_named(const std::string& name, std::string* why) {
         if (!site_names_match(site.name, name))
             *why = path + " is the site " + site.name + ", not " + name;
         else
-            compute_slope_flow(site, flow, why);
+            site_flow_from_cache_or_solver(path, site, flow, why);
     }
     if (!why->empty()) return false;
     flying_site = std::move(site);

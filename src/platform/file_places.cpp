@@ -136,6 +136,13 @@ std::string settings_file(const std::string& name) { return in_folder(file_place
 
 std::string runs_file(const std::string& name) { return in_folder(file_places.runs, name); }
 
+std::string cache_file(const std::string& name) {
+    const std::string folder = user_folder("XDG_CACHE_HOME", ".cache");
+    std::string why;
+    if (folder.empty() || !make_folders(folder, &why)) return "";
+    return folder + "/" + name;
+}
+
 std::string settings_or_data_file(const std::string& name) {
     if (file_places.working_folder || name.empty() || name.find('/') != std::string::npos) return name;
     const std::string own = file_places.settings + "/" + name;

@@ -37,6 +37,10 @@ bool choose_file_places(std::string* why);
 std::string settings_file(const std::string& name);
 // A file of the pilot's runs (f3f_score.txt, Record_..., best_....rec, flight.txt).
 std::string runs_file(const std::string& name);
+// A file of the cache folder ($XDG_CACHE_HOME/f3f, ~/.cache/f3f), the folder made when missing;
+// empty (nothing to keep) when there is no such folder and it cannot be made. Results worked out
+// from a file's contents (a site's flow) are kept there, whatever folder the program runs in.
+std::string cache_file(const std::string& name);
 // A file the pilot may have a copy of (a glider, a texture): a path is taken as it is; a bare name
 // from the settings folder when it is there, else from the installed data.
 std::string settings_or_data_file(const std::string& name);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <ctime>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/test_support.h"
+#include "environment/flow_cache.h"
 #include "environment/flying_site.h"
 #include "environment/site_file.h"
 #include "environment/slope_flow.h"
@@ -451,3 +453,52 @@ TEST(SlopeFlow, SteepEdgesShedASeparatedBubbleAndARotorInTheirLee) {
 }
 
 }  // namespace
+
+// A site's flow is solved once and kept in the cache folder: the next load reads it back whole;
+// a damaged cache file, another solver's or another site text's is solved again, never trusted.
+TEST(FlowCache, SolvedOnceReadBackAndNeverTrustedDamaged) {
+    reset_all_state();
+    TempDir dir;
+    const std::string cache = dir.path() + "/cache";
+    const char* const before_env = std::getenv("XDG_CACHE_HOME");
+    const std::string cache_before = before_env ? before_env : "";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    dir.write("ridge.site", ridge_text);
+    std::string why;
+    const int before = slope_flow_solves;
+    bool loaded = false;
+    const std::string said = capture_stdout([&] { loaded = load_site_file_named("RIDGE", &why); });
+    ASSERT_TRUE(loaded) << why;
+    EXPECT_NE(said.find("Working out the wind's flow over RIDGE"), std::string::npos) << said;
+    EXPECT_EQ(slope_flow_solves, before + 1);
+    const SlopeFlow solved = flying_site_flow;
+    const std::string kept = flow_cache_path(ridge_text);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.compare(0, cache.size() + 5, cache + "/f3f/"), 0) << kept;
+
+    EXPECT_TRUE(load_site_file_named("RIDGE", &why)) << why;
+    EXPECT_EQ(slope_flow_solves, before + 1) << "read from the cache";
+    EXPECT_EQ(flying_site_flow.u, solved.u);
+    EXPECT_EQ(flying_site_flow.w, solved.w);
+    EXPECT_EQ(flying_site_flow.upstream, solved.upstream);
+    EXPECT_EQ(flying_site_flow.across, solved.across);
+    EXPECT_EQ(flying_site_flow.separations.size(), solved.separations.size());
+
+    // Damaged: one byte changed, or the file cut short; each is solved again and kept anew.
+    std::string bytes = read_text_file(kept);
+    for (int damage = 0; damage < 2; ++damage) {
+        std::string bad = bytes;
+        if (damage == 0) bad[bad.size() / 2] ^= 0x10;
+        else bad.resize(bad.size() - 9);
+        std::ofstream(kept, std::ios::binary | std::ios::trunc) << bad;
+        capture_stdout([&] { EXPECT_TRUE(load_site_file_named("RIDGE", &why)) << why; });
+        EXPECT_EQ(slope_flow_solves, before + 2 + damage) << "damage " << damage;
+        EXPECT_EQ(flying_site_flow.u, solved.u);
+        EXPECT_EQ(read_text_file(kept), bytes) << "kept again whole";
+    }
+    // Another text of the site (a remark added) is another flow's key.
+    dir.write("ridge.site", std::string(ridge_text) + "a remark at the end\n");
+    capture_stdout([&] { EXPECT_TRUE(load_site_file_named("RIDGE", &why)) << why; });
+    EXPECT_EQ(slope_flow_solves, before + 4);
+    setenv("XDG_CACHE_HOME", cache_before.c_str(), 1);
+}
