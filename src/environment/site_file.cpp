@@ -100,6 +100,19 @@ public:
                     !number(values, line, "the pilot's place along", &s.pilot_along))
                     return false;
                 pilot = true;
+            } else if (word == "sun") {
+                TextScanner values = values_of(in);
+                if (!number(values, line, "the sun's azimuth", &s.sun_azimuth) ||
+                    !number(values, line, "the sun's elevation", &s.sun_elevation))
+                    return false;
+                if (!(s.sun_azimuth >= 0.0 && s.sun_azimuth <= 360.0)) return fail(line, "the sun's azimuth must be from 0 to 360 degrees");
+                if (!(s.sun_elevation >= 1.0 && s.sun_elevation <= 90.0))
+                    return fail(line, "the sun's elevation must be from 1 to 90 degrees");
+            } else if (word == "haze") {
+                TextScanner values = values_of(in);
+                if (!number(values, line, "the haze's distance", &s.haze_distance)) return false;
+                if (!(s.haze_distance >= 500.0 && s.haze_distance <= 1000000.0))
+                    return fail(line, "the haze's distance must be from 500 to 1000000 ft");
             } else if (word == "launch") {
                 TextScanner values = values_of(in);
                 if (!number(values, line, "the launch point across", &s.launch_across) ||

@@ -19,6 +19,10 @@ struct SitePoint {
     int surface;            // SiteSurface of the stretch from this point to the next
 };
 
+const double default_sun_azimuth = 200.0;     // degrees: early afternoon, from the south-south-west
+const double default_sun_elevation = 45.0;
+const double default_haze_distance = 6000.0;  // ft
+
 struct SiteFile {
     std::string name;                // one word: letters, digits and '_'
     double length = 0.0;             // ft of slope along the course
@@ -32,6 +36,10 @@ struct SiteFile {
     // Where the glider is thrown from (`launch ACROSS ALONG`; the pilot's place when the file has
     // none) and the landing area, a circle on the ground (`landing ACROSS ALONG RADIUS`; when the
     // file has none, 100 ft behind the pilot, 50 ft in radius).
+    // The sun (`sun AZIMUTH ELEVATION`, degrees: from north clockwise, above the horizon) and the
+    // haze (`haze DISTANCE`: ft at which the ground is half lost in it), with defaults.
+    double sun_azimuth = default_sun_azimuth, sun_elevation = default_sun_elevation;
+    double haze_distance = default_haze_distance;
     bool has_launch = false;
     double launch_across = 0.0, launch_along = 0.0;
     bool has_landing = false;

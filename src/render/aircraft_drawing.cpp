@@ -220,11 +220,16 @@ void draw_aircraft_shadow(const float matrix[16]) {
     // the eye so that the two never fight over the same depth.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-2.0f, -4.0f);
+    // The shadow's flattening matrix leaves its points' w off 1, where the haze's distance would
+    // be wrong: a shadow is near enough to be unhazed.
+    const GLboolean hazed = glIsEnabled(GL_FOG);
+    glDisable(GL_FOG);
     glPushMatrix();
     glMultMatrixf(matrix);
     glider_transform(g.field_position_v[0], g.field_position_v[2], g.field_position_v[1], g.euler_angles_v[2],
                      g.euler_angles_v[1], g.euler_angles_v[0]);
     draw_shape(false);
     glPopMatrix();
+    if (hazed) glEnable(GL_FOG);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }

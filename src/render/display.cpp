@@ -111,6 +111,8 @@ void display_callback() {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     draw_sky();
+    // The sun of the site and its haze over everything from here to the texts.
+    place_scene_light();
 
     // 4. The glider.
     glEnable(GL_DEPTH_TEST);
@@ -181,6 +183,7 @@ void display_callback() {
     if (ghost_shown) draw_ghost_at(ghost[0], ghost[1], ghost[2], ghost[3], ghost[4], ghost[5]);
 
     // 7-9. Texts over the scene, then show the frame.
+    end_scene_haze();
     glPopMatrix();
     draw_frame_texts();
     if (draw_over_frame) draw_over_frame();

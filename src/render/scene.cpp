@@ -1,5 +1,7 @@
 #include "render/scene.h"
 
+#include "environment/flying_site.h"
+
 #include <GL/gl.h>
 #include <GL/gle.h>
 #include <cmath>
@@ -187,6 +189,59 @@ void init_scene() {
     glEnable(GL_LIGHT0);
     if (!scene_quadric) scene_quadric = gluNewQuadric();
 }
+
+namespace {
+const float horizon_colour[4] = {0.613f, 0.753f, 0.933f, 1.0f};
+const float eye_light_position[4] = {0.0f, 5000.0f, 3000.0f, 0.0f};
+}  // namespace
+
+bool scene_sunlit() { return site_file_flown() || sim_settings.scenery_light == 1; }
+
+void sun_direction(float out[3]) {
+    const bool site = site_file_flown();
+    const double az = (site ? flying_site.sun_azimuth : default_sun_azimuth) * 0.017453292519943295;
+    const double el = (site ? flying_site.sun_elevation : default_sun_elevation) * 0.017453292519943295;
+    // Azimuth from north (x) toward east (across, z), elevation above the horizon.
+    out[0] = float(std::cos(el) * std::cos(az));
+    out[1] = float(std::sin(el));
+    out[2] = float(std::cos(el) * std::sin(az));
+}
+
+void place_scene_light() {
+    static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static const float picture_ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    if (!scene_sunlit()) {
+        glPushMatrix();
+        glLoadIdentity();
+        glLightfv(GL_LIGHT0, GL_POSITION, eye_light_position);
+        glPopMatrix();
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, picture_ambient);
+        glDisable(GL_FOG);
+        return;
+    }
+    // A directional light set under the view's matrix stays with the world as the view turns.
+    float sun[3];
+    sun_direction(sun);
+    const float position[4] = {sun[0], sun[1], sun[2], 0.0f};
+    static const float sunlight[4] = {0.78f, 0.78f, 0.74f, 1.0f};
+    static const float skylight[4] = {0.34f, 0.35f, 0.38f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, sunlight);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, skylight);
+    for (int k = 0; k < 3; ++k) shadow_light[k] = 5000.0f * sun[k];
+    shadow_light[3] = 0.0f;
+    // The haze: exp(-(d/D)^2 ln 2) of the ground's own colour at the distance d, half at the
+    // site's haze distance D.
+    const double half = site_file_flown() ? flying_site.haze_distance : default_haze_distance;
+    glFogi(GL_FOG_MODE, GL_EXP2);
+    glFogf(GL_FOG_DENSITY, float(0.8325546 / half));
+    glFogfv(GL_FOG_COLOR, horizon_colour);
+    glHint(GL_FOG_HINT, GL_NICEST);
+    glEnable(GL_FOG);
+}
+
+void end_scene_haze() { glDisable(GL_FOG); }
 
 void init_sky_geometry() {
     const float r = sky_radius;

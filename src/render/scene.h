@@ -31,6 +31,18 @@ struct SkyRings {
 extern SkyRings sky_rings;
 const float sky_radius = 8000.0f;  // ft
 
+// The light of the frame, once the view is set: at a site file (and at the program's own sites with
+// scenery_light) the site's sun fixed in the world, lighting every surface by its own slope and
+// the glider alike, its shadows cast from it, and the haze toward the horizon's colour; else the
+// light of the program's pictures, fixed in the eye's space, and no haze.
+void place_scene_light();
+// The sun's direction (toward it) in scene axes (x along, y up, z across), and whether the scene is
+// lit by it.
+bool scene_sunlit();
+void sun_direction(float out[3]);
+// The haze ends before the texts and the menu are drawn.
+void end_scene_haze();
+
 void make_shadow_matrix(const float plane[4], const float light[4], float matrix[16]);
 
 // A picture file (SGI RGBA) as a mipmapped texture object; 0 with the reason when it cannot be read.

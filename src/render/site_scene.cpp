@@ -28,6 +28,7 @@ const float surface_colours[site_surface_count][4] = {
 // white one for the pictures in full colour, its own colour for the grass and the rock).
 const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float texel_ft = 40.0f;
+const float tile_ft = 500.0f;
 
 GLuint texture_of(int surface) {
     const TextureObjects& t = texture_objects;
@@ -55,17 +56,28 @@ void stretch(int surface, float r, float a, float ha, float b, float hb) {
         glBindTexture(GL_TEXTURE_2D, texture_of(surface));
         glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     }
-    const float s0 = -r / texel_ft, s1 = r / texel_ft, t1 = len / texel_ft;
+    // In tiles of at most tile_ft a side: the haze is worked out at the corners and blended across
+    // each tile, so a tile reaching from the near ground to the far one would haze the near too.
+    const int along_tiles = std::max(1, int(std::ceil(2.0f * r / tile_ft)));
+    const int across_tiles = std::max(1, int(std::ceil(len / tile_ft)));
     glBegin(GL_QUADS);
     glNormal3f(0.0f, n_up, n_across);
-    glTexCoord2f(s0, 0.0f);
-    glVertex3f(-r, ha, a);
-    glTexCoord2f(s1, 0.0f);
-    glVertex3f(r, ha, a);
-    glTexCoord2f(s1, t1);
-    glVertex3f(r, hb, b);
-    glTexCoord2f(s0, t1);
-    glVertex3f(-r, hb, b);
+    for (int j = 0; j < across_tiles; ++j) {
+        const float f0 = float(j) / across_tiles, f1 = float(j + 1) / across_tiles;
+        const float c0 = a + f0 * da, c1 = a + f1 * da, h0 = ha + f0 * dh, h1 = ha + f1 * dh;
+        const float t0 = f0 * len / texel_ft, t1 = f1 * len / texel_ft;
+        for (int i = 0; i < along_tiles; ++i) {
+            const float x0 = -r + 2.0f * r * i / along_tiles, x1 = -r + 2.0f * r * (i + 1) / along_tiles;
+            glTexCoord2f(x0 / texel_ft, t0);
+            glVertex3f(x0, h0, c0);
+            glTexCoord2f(x1 / texel_ft, t0);
+            glVertex3f(x1, h0, c0);
+            glTexCoord2f(x1 / texel_ft, t1);
+            glVertex3f(x1, h1, c1);
+            glTexCoord2f(x0 / texel_ft, t1);
+            glVertex3f(x0, h1, c1);
+        }
+    }
     glEnd();
     if (textured) glDisable(GL_TEXTURE_2D);
 }

@@ -183,6 +183,7 @@ const Key* key_table(std::size_t& count) {
         word_key("wind_shear", &s.wind_shear, boolean_words),
         real_key("wind_height", &s.wind_height, 1, 1000),
         word_key("launch_mode", &s.launch_mode, launch_words),
+        word_key("scenery_light", &s.scenery_light, boolean_words),
         int_key("usb_button_launch", &s.usb_button_launch, -1, 31),
     };
     count = sizeof keys / sizeof keys[0];

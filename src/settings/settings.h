@@ -110,6 +110,9 @@ struct SimSettings {
     // LaunchMode: each flight starts in the air (the aircraft file's initial_altitude and
     // initial_velocity) or held on the hand at the site's launch point until it is thrown.
     int launch_mode = LAUNCH_AIR;
+    // The program's own sites lit by their sun (the ground's faces by their slope) and hazed toward
+    // the horizon, as the site files always are; FALSE keeps their pictures as they were.
+    int scenery_light = 0;
 };
 
 // The pilot's place at CAPE_COD stays on the hilltop: the eye at least 2.5 ft behind the edge, and

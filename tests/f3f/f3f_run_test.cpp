@@ -290,7 +290,9 @@ TEST_F(F3fRun, TheScoreLineSaysHowTheFlightEnded) {
         const std::string said = c.phase == PHASE_FLYING ? restart_run() : end_flight(c.phase, 30000, c.x, c.y);
         EXPECT_EQ(dir.read(score_file_name), std::string("01/01/25, 12:00:25, Run: 20.00s, penalty 0, Start from ground") +
                                                  c.ending + "\n");
-        if (c.phase == PHASE_LANDED) EXPECT_EQ(said, c.said);
+        if (c.phase == PHASE_LANDED) {
+            EXPECT_EQ(said, c.said);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "fdm/generic.h"
 #include "render/display.h"
 #include "render/render_support.h"
+#include "render/scene.h"
 #include "settings/settings.h"
 
 namespace {
@@ -189,11 +190,14 @@ TEST(Scenery, ASiteFilesSlopeIsDrawnFromItsPilotsPlace) {
     const auto marker = [](const Rgb& c) { return c.r < 30 && c.g < 30 && c.b < 30; };  // black, untextured
     EXPECT_GT(f.count(0, h / 3, w, h / 3, marker), 20) << "the base markers";
     // Low over the plateau behind the pilot, the glider's shadow lies on the ridge's ground, set
-    // toward the front by the slant of the light (0.6 ft a foot of height).
+    // away from the site's sun by the slant of its light.
     look_at(60.0, -60.0, 212.0);
     draw_frame();
     const Frame low = draw_frame();
-    const double ground = 200.0 + 60.0 * 10.0 / 3000.0, shade[3] = {60.0, ground, -60.0 + 0.6 * (212.0 - ground)};
+    float sun[3];
+    sun_direction(sun);
+    const double ground = 200.0 + 60.0 * 10.0 / 3000.0, drop = 212.0 - ground;
+    const double shade[3] = {60.0 - drop * sun[0] / sun[1], ground, -60.0 - drop * sun[2] / sun[1]};
     int x, y;
     window_point(shade, &x, &y);
     ASSERT_TRUE(x > 20 && x < w - 20 && y > 20 && y < h - 20) << x << " " << y;
@@ -223,3 +227,84 @@ TEST(Scenery, ASiteFilesSlopeIsDrawnFromItsPilotsPlace) {
 }
 
 }  // namespace
+
+namespace {
+// A shipped site with a sun of its own and the pilot moved to where the face shows (the edge
+// hides it from behind), flown without textures so that a surface's light is its colour's
+// brightness.
+void sunlit_site(const TempDir& dir, const char* name, const char* file, const char* pilot, const char* extra, double elevation) {
+    reset_all_state();
+    std::string text = shipped_file(file);
+    const std::size_t at = text.find("\npilot ");
+    text.replace(at + 1, text.find('\n', at + 1) - at - 1, pilot);
+    char sun[64];
+    std::snprintf(sun, sizeof sun, "sun 270 %.0f\n", elevation);  // from behind the slope: its face away
+    dir.write(file, text + extra + sun);
+    capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
+    sim_settings.location = SITE_FILE;
+    sim_settings.site_name = name;
+    sim_settings.use_textures = 0;
+    capture_stdout([] { load_flying_site(); });
+    ASSERT_TRUE(site_file_flown()) << name;
+    prepare_scene();
+}
+
+// The brightness of the pixel of a ground point (field x along, y across), the glider (and so the
+// view) put where it shows it.
+double ground_brightness(double x, double y, const double glider[3], Rgb* colour = nullptr) {
+    look_at(glider[0], glider[1], glider[2]);
+    draw_frame();
+    const Frame f = draw_frame();
+    const double p[3] = {x, site_ground_height(flying_site, y) + 0.05, y};
+    int px, py;
+    window_point(p, &px, &py);
+    EXPECT_TRUE(px >= 0 && px < test_window_width && py >= 0 && py < test_window_height) << px << " " << py;
+    const Rgb c = f.at(std::max(0, std::min(test_window_width - 1, px)), std::max(0, std::min(test_window_height - 1, py)));
+    if (colour) *colour = c;
+    return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+}
+
+double sky_distance(const Rgb& c) {
+    // The horizon's haze: 0.613, 0.753, 0.933.
+    const double dr = c.r - 156.3, dg = c.g - 192.0, db = c.b - 237.9;
+    return std::sqrt(dr * dr + dg * dg + db * db);
+}
+}  // namespace
+
+// Each site file is lit by its own sun: its ground brighter with the sun high than low, its face
+// (here turned away from a sun behind the slope) and its level ground in different light, the far
+// ground fading into the horizon's haze.
+TEST(Scenery, ASiteIsLitByItsSunAndHazedTowardTheHorizon) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* pilot;     // where the face shows: at the ridge's edge; on the cliff's beach
+        const char* extra;     // the lines the site gains for it
+        double face_y, level_y;  // across: on the face; on level ground (the top, the sea)
+        double face_view[3], level_view[3];  // the glider put where each shows
+    } cases[] = {
+        {"RIDGE", "ridge.site", "pilot 0 0", "", 100.0, -150.0, {0.0, 160.0, 120.0}, {0.0, -210.0, 214.0}},
+        {"SEACLIFF", "seacliff.site", "pilot 120 0", "safety_line 200\n", 40.0, 500.0, {0.0, 20.0, 110.0}, {0.0, 560.0, 3.0}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        double level[2], face[2];
+        for (int k = 0; k < 2; ++k) {
+            sunlit_site(dir, c.name, c.file, c.pilot, c.extra, k == 0 ? 60.0 : 15.0);
+            level[k] = ground_brightness(0.0, c.level_y, c.level_view);
+            face[k] = ground_brightness(0.0, c.face_y, c.face_view);
+        }
+        EXPECT_GT(level[0], level[1] + 20.0) << c.name << ": the level ground brighter with the sun 60 than 15 degrees up";
+        EXPECT_GT(std::fabs(level[0] - face[0]), 8.0) << c.name << ": the face and the level ground in different light";
+        // Out over the valley or the sea: the far ground nearer the sky's colour than the near.
+        Rgb near, far;
+        const double out[3] = {0.0, 3000.0, 60.0};
+        sunlit_site(dir, c.name, c.file, c.pilot, c.extra, 45.0);
+        ground_brightness(0.0, 1500.0, out, &near);
+        ground_brightness(0.0, 6000.0, out, &far);
+        EXPECT_LT(sky_distance(far), sky_distance(near) - 20.0) << c.name;
+        std::printf("%s: level ground %.0f / %.0f, face %.0f / %.0f (sun 60 / 15 degrees up); from the sky's colour: "
+                    "near %.0f, far %.0f\n",
+                    c.name, level[0], level[1], face[0], face[1], sky_distance(near), sky_distance(far));
+    }
+}
