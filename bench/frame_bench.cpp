@@ -1,6 +1,6 @@
 // Frame time of the display callback at 1024 × 768 under the software renderer, against the
 // same window's empty frame (clear and swap only).
-//   frame_bench <CAPE_COD|DAVIS> <textures 0|1> [frames]
+//   frame_bench <CAPE_COD|DAVIS|a site file's name> <textures 0|1> [frames]
 // Run it in the run folder (the shipped files and the generated textures).
 #include <GL/freeglut.h>
 #include <chrono>
@@ -11,7 +11,9 @@
 #include "app/headless.h"
 #include "app/idle_loop.h"
 #include "app/keys.h"
+#include "environment/flying_site.h"
 #include "environment/thermals.h"
+#include "fdm/flight_model.h"
 #include "render/display.h"
 #include "render/scene.h"
 #include "settings/settings.h"
@@ -42,10 +44,10 @@ void full_frame() {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: frame_bench <CAPE_COD|DAVIS> <textures 0|1> [frames]\n");
+        std::fprintf(stderr, "usage: frame_bench <CAPE_COD|DAVIS|a site file's name> <textures 0|1> [frames]\n");
         return 2;
     }
-    const int location = std::strcmp(argv[1], "DAVIS") == 0 ? DAVIS : CAPE_COD;
+    const int location = std::strcmp(argv[1], "DAVIS") == 0 ? DAVIS : std::strcmp(argv[1], "CAPE_COD") == 0 ? CAPE_COD : SITE_FILE;
     const int textures = std::atoi(argv[2]);
     const int frames = argc > 3 ? std::atoi(argv[3]) : 200;
     if (!std::freopen("/dev/null", "w", stdout)) return 1;  // the program's messages; results go to stderr
@@ -55,6 +57,15 @@ int main(int argc, char** argv) {
     headless_start(1, start_argv);  // settings, aircraft, thermals, flight and run start
     sim_settings.location = location;
     sim_settings.use_textures = textures;
+    if (location == SITE_FILE) {
+        sim_settings.site_name = argv[1];
+        load_flying_site();
+        if (!site_file_flown()) {
+            std::fprintf(stderr, "frame_bench: no site %s\n", argv[1]);
+            return 1;
+        }
+        reset_flight();
+    }
 
     int toolkit_argc = 1;
     glutInit(&toolkit_argc, argv);
