@@ -100,6 +100,18 @@ public:
                     !number(values, line, "the pilot's place along", &s.pilot_along))
                     return false;
                 pilot = true;
+            } else if (word == "scatter") {
+                TextScanner values = values_of(in);
+                std::string surface;
+                SiteScatter sc{-1, 0.0};
+                if (!values.read_word(surface)) return fail(line, "scatter names no surface");
+                for (int k = 0; k < site_surface_count; ++k)
+                    if (surface == surface_words[k]) sc.surface = k;
+                if (sc.surface < 0) return fail(line, "the surface " + surface + " is not water, beach, sand, grass, scrub or rock");
+                if (!number(values, line, "the scatter's density", &sc.density)) return false;
+                if (!(sc.density >= 0.0 && sc.density <= 100.0))
+                    return fail(line, "the scatter's density must be from 0 to 100 objects per 10000 square feet");
+                s.scatter.push_back(sc);
             } else if (word == "sun") {
                 TextScanner values = values_of(in);
                 if (!number(values, line, "the sun's azimuth", &s.sun_azimuth) ||

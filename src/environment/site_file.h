@@ -23,6 +23,13 @@ const double default_sun_azimuth = 200.0;     // degrees: early afternoon, from 
 const double default_sun_elevation = 45.0;
 const double default_haze_distance = 6000.0;  // ft
 
+// Objects scattered over a surface (`scatter SURFACE DENSITY`, per 10 000 ft²): bushes on grass
+// and scrub, rocks on rock, sand and beach.
+struct SiteScatter {
+    int surface;
+    double density;
+};
+
 struct SiteFile {
     std::string name;                // one word: letters, digits and '_'
     double length = 0.0;             // ft of slope along the course
@@ -40,6 +47,7 @@ struct SiteFile {
     // haze (`haze DISTANCE`: ft at which the ground is half lost in it), with defaults.
     double sun_azimuth = default_sun_azimuth, sun_elevation = default_sun_elevation;
     double haze_distance = default_haze_distance;
+    std::vector<SiteScatter> scatter;
     bool has_launch = false;
     double launch_across = 0.0, launch_along = 0.0;
     bool has_landing = false;

@@ -184,6 +184,7 @@ void init_scene() {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
     }
+    if (s.location == SITE_FILE && site_file_flown()) prepare_site_objects();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
@@ -232,8 +233,14 @@ void place_scene_light() {
     for (int k = 0; k < 3; ++k) shadow_light[k] = 5000.0f * sun[k];
     shadow_light[3] = 0.0f;
     // The haze: exp(-(d/D)^2 ln 2) of the ground's own colour at the distance d, half at the
-    // site's haze distance D.
-    const double half = site_file_flown() ? flying_site.haze_distance : default_haze_distance;
+    // site's haze distance D. It is worked out at the corners of what is drawn: a site file's
+    // ground is drawn in tiles for it; the program's own sites draw their sea and fields in pieces
+    // miles across, which it would haze whole, so they are lit by the sun without it.
+    if (!site_file_flown()) {
+        glDisable(GL_FOG);
+        return;
+    }
+    const double half = flying_site.haze_distance;
     glFogi(GL_FOG_MODE, GL_EXP2);
     glFogf(GL_FOG_DENSITY, float(0.8325546 / half));
     glFogfv(GL_FOG_COLOR, horizon_colour);

@@ -33,8 +33,8 @@ const float sky_radius = 8000.0f;  // ft
 
 // The light of the frame, once the view is set: at a site file (and at the program's own sites with
 // scenery_light) the site's sun fixed in the world, lighting every surface by its own slope and
-// the glider alike, its shadows cast from it, and the haze toward the horizon's colour; else the
-// light of the program's pictures, fixed in the eye's space, and no haze.
+// the glider alike, its shadows cast from it; at a site file the haze toward the horizon's colour
+// too. Else the light of the program's pictures, fixed in the eye's space, and no haze.
 void place_scene_light();
 // The sun's direction (toward it) in scene axes (x along, y up, z across), and whether the scene is
 // lit by it.

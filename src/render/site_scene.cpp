@@ -1,11 +1,16 @@
 // A site file's slope: its cross-section extruded along the slope out to the far ground, each
-// stretch lit in the plain colour of its surface, the level ground in front and behind to the
-// site's reach, and the four base markers where the site puts them.
+// stretch lit by the site's sun in the colour of its surface, the level ground in front and behind
+// to the site's reach, the bases' flags where the site puts them, the safety line's tape, and what
+// stands on the ground: the scattered bushes and rocks, people, a car.
 #include <GL/gl.h>
+#include <GL/glut.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "environment/flying_site.h"
 #include "platform/file_places.h"
@@ -111,7 +116,162 @@ void backdrop(GLuint texture, float along) {
     glEnable(GL_LIGHTING);
 }
 
+// What stands on the ground, compiled once per site: the scattered bushes and rocks, the people
+// at the pilot's place and the base judges, a car behind the landing area.
+GLuint objects_list = 0;
+const int most_scattered = 600;
+const double scatter_reach_ft = 1500.0;  // from the pilot's place, along and across
+
+std::uint64_t next_random(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+double uniform(std::uint64_t& state) { return double(next_random(state) >> 11) / 9007199254740992.0; }
+
+void material(float r, float g, float b) {
+    const float c[4] = {r, g, b, 1.0f};
+    set_site_material(c);
+}
+
+// A box of the given size (ft) standing on the ground at (x, ground, across), turned by `turn`
+// degrees about the vertical.
+void box(double x, double ground, double across, double along_ft, double up_ft, double across_ft, double turn) {
+    glPushMatrix();
+    glTranslated(x, ground + 0.5 * up_ft, across);
+    glRotated(turn, 0.0, 1.0, 0.0);
+    glScaled(along_ft, up_ft, across_ft);
+    glutSolidCube(1.0);
+    glPopMatrix();
+}
+
+// A bush: a six-sided cone with its sides lit by their slant.
+void bush(double x, double ground, double across, double radius, double height) {
+    glBegin(GL_TRIANGLES);
+    const int sides = 6;
+    const double slant = radius / height;
+    for (int k = 0; k < sides; ++k) {
+        const double a0 = 6.283185307179586 * k / sides, a1 = 6.283185307179586 * (k + 1) / sides, am = 0.5 * (a0 + a1);
+        const double n = 1.0 / std::sqrt(1.0 + slant * slant);
+        glNormal3d(std::cos(am) * n, slant * n, std::sin(am) * n);
+        glVertex3d(x, ground + height, across);
+        glVertex3d(x + radius * std::cos(a1), ground - 0.3, across + radius * std::sin(a1));
+        glVertex3d(x + radius * std::cos(a0), ground - 0.3, across + radius * std::sin(a0));
+    }
+    glEnd();
+}
+
+// A person standing: legs and body in the clothes' colour, a head.
+void person(double x, double ground, double across, float r, float g, float b) {
+    material(0.2f, 0.2f, 0.25f);
+    box(x, ground, across, 0.9, 2.8, 0.6, 0.0);
+    material(r, g, b);
+    box(x, ground + 2.8, across, 1.3, 2.4, 0.8, 0.0);
+    material(0.85f, 0.68f, 0.55f);
+    glPushMatrix();
+    glTranslated(x, ground + 5.6, across);
+    glutSolidSphere(0.45, 8, 6);
+    glPopMatrix();
+}
+
+void compile_site_objects() {
+    const SiteFile& s = flying_site;
+    if (objects_list) glDeleteLists(objects_list, 1);
+    objects_list = glGenLists(1);
+    glNewList(objects_list, GL_COMPILE);
+    // The scatter: each surface's own over its stretches near the pilot, the count bounded.
+    const double along_reach = std::min(0.5 * s.length, scatter_reach_ft);
+    const LandingArea area = landing_area();
+    double wanted = 0.0;
+    std::vector<double> area_of(s.scatter.size(), 0.0);
+    for (std::size_t k = 0; k < s.scatter.size(); ++k)
+        for (std::size_t i = 0; i + 1 < s.profile.size(); ++i) {
+            if (s.profile[i].surface != s.scatter[k].surface) continue;
+            const double front = std::min(s.profile[i].across, s.pilot_across + scatter_reach_ft);
+            const double back = std::max(s.profile[i + 1].across, s.pilot_across - scatter_reach_ft);
+            if (front > back) area_of[k] += (front - back) * 2.0 * along_reach;
+        }
+    for (std::size_t k = 0; k < s.scatter.size(); ++k) wanted += s.scatter[k].density * area_of[k] / 10000.0;
+    const double share = wanted > most_scattered ? most_scattered / wanted : 1.0;
+    std::uint64_t state = std::uint64_t(std::hash<std::string>{}(s.name));
+    for (std::size_t k = 0; k < s.scatter.size(); ++k) {
+        const int surface = s.scatter[k].surface;
+        const int count = int(s.scatter[k].density * area_of[k] / 10000.0 * share);
+        const bool bushes = surface == SURFACE_GRASS || surface == SURFACE_SCRUB;
+        if (surface == SURFACE_WATER) continue;
+        for (int n = 0, tries = 0; n < count && tries < 20 * count + 100; ++tries) {
+            const double x = (2.0 * uniform(state) - 1.0) * along_reach;
+            const double across = s.pilot_across + (2.0 * uniform(state) - 1.0) * scatter_reach_ft;
+            const double size = 0.5 + uniform(state), turn = 360.0 * uniform(state);
+            if (site_surface_at(s, across) != surface) continue;
+            // Clear of the pilot's place and of the landing area.
+            if (std::hypot(x - s.pilot_along, across - s.pilot_across) < 40.0) continue;
+            if (std::hypot(x - area.x, across - area.y) < area.radius + 10.0) continue;
+            ++n;
+            const double ground = site_ground_height(s, across);
+            if (bushes) {
+                material(0.16f + 0.08f * float(size), 0.30f + 0.06f * float(size), 0.12f);
+                bush(x, ground, across, 1.5 + 1.5 * size, 2.0 + 3.0 * size);
+            } else {
+                const float grey = 0.42f + 0.2f * float(size);
+                material(grey, grey * 0.96f, grey * 0.9f);
+                box(x, ground - 0.4, across, 1.5 + 2.5 * size, 0.8 + 1.6 * size, 1.2 + 2.0 * size, turn);
+            }
+        }
+    }
+    // Friends at the pilot's place, a judge at each base, a car at the landing area's far side.
+    const double pilot_ground = site_ground_height(s, s.pilot_across);
+    const float shirts[4][3] = {{0.75f, 0.2f, 0.15f}, {0.2f, 0.35f, 0.7f}, {0.85f, 0.8f, 0.3f}, {0.3f, 0.6f, 0.35f}};
+    const double offsets[4][2] = {{22.0, -12.0}, {27.0, -16.0}, {-24.0, -14.0}, {-30.0, -10.0}};  // along, across (ft)
+    for (int k = 0; k < 4; ++k)
+        person(s.pilot_along + offsets[k][0], pilot_ground, s.pilot_across + offsets[k][1], shirts[k][0], shirts[k][1],
+               shirts[k][2]);
+    const double judges_across = s.markers_across - 6.0, judges_ground = site_ground_height(s, judges_across);
+    for (const double x : {0.5 * s.base_distance, -0.5 * s.base_distance}) person(x + 3.0, judges_ground, judges_across, 0.9f, 0.5f, 0.1f);
+    const double car_across = std::max(s.profile.back().across, area.y - area.radius - 30.0);
+    const double car_ground = site_ground_height(s, car_across);
+    material(0.2f, 0.3f, 0.55f);
+    box(area.x + 40.0, car_ground, car_across, 14.0, 3.2, 6.0, 0.0);
+    material(0.25f, 0.3f, 0.38f);
+    box(area.x + 39.0, car_ground + 3.2, car_across, 7.0, 1.8, 5.6, 0.0);
+    glEndList();
+}
+
+// A base as the contest marks it: a pole with its flag at each marker (red at the left base,
+// +along; white at the right).
+void base_flag(double x, double across, bool left) {
+    const double ground = site_ground_height(flying_site, across);
+    material(0.92f, 0.92f, 0.92f);
+    box(x, ground, across, 0.2, 12.0, 0.2, 0.0);
+    left ? material(0.85f, 0.1f, 0.1f) : material(0.97f, 0.97f, 0.97f);
+    glPushMatrix();
+    glTranslated(x, ground + 10.5, across - 1.6);
+    glScaled(0.08, 2.0, 3.0);
+    glutSolidCube(1.0);
+    glPopMatrix();
+}
+
+// The safety line on the ground: a tape of white and red stretches, beyond the bases each way.
+void safety_tape() {
+    const SiteFile& s = flying_site;
+    const double ground = site_ground_height(s, s.safety_line) + 0.15, reach = 0.5 * s.base_distance + 150.0;
+    const double half_width = 0.4;
+    glNormal3f(0.0f, 1.0f, 0.0f);
+    for (double x = -reach; x < reach; x += 10.0) {
+        (int(std::floor(x / 10.0)) & 1) ? material(0.85f, 0.12f, 0.1f) : material(0.95f, 0.95f, 0.95f);
+        glBegin(GL_QUADS);
+        glVertex3d(x, ground, s.safety_line + half_width);
+        glVertex3d(x + 10.0, ground, s.safety_line + half_width);
+        glVertex3d(x + 10.0, ground, s.safety_line - half_width);
+        glVertex3d(x, ground, s.safety_line - half_width);
+        glEnd();
+    }
+}
+
 }  // namespace
+
+void prepare_site_objects() { compile_site_objects(); }
 
 void prepare_site_backdrops() {
     glDeleteTextures(2, backdrops);
@@ -142,10 +302,15 @@ void draw_site_scene() {
     }
     stretch(back.surface, r, float(back.across), float(back.height), -r, float(back.height));
     const double half = 0.5 * s.base_distance;
-    const int marker_height = int(std::lround(site_ground_height(s, s.markers_across)));
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);  // the tape over the ground it lies on
+    safety_tape();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_NORMALIZE);  // the scaled boxes' normals
     for (const double x : {half, -half})
-        for (const double z : {s.markers_across, s.markers_across - 10.0})
-            draw_base_marker(int(std::lround(x)), int(std::lround(z)), marker_height);
+        for (const double z : {s.markers_across, s.markers_across - 10.0}) base_flag(x, z, x > 0.0);
+    if (objects_list) glCallList(objects_list);
+    glDisable(GL_NORMALIZE);
     // The pictures stand where the ground the view reaches ends along the slope: the ridge or the
     // coast going on to the horizon.
     const float far_end = float(std::min(s.reach, view_reach_ft));

@@ -9,6 +9,8 @@ void draw_davis_scene();
 // The site file's slope being flown: its pictures for the ends read (with textures on), then each
 // frame its ground, markers and backdrops.
 void prepare_site_backdrops();
+// What stands on a site file's ground, compiled for its drawing (at every site change).
+void prepare_site_objects();
 void draw_site_scene();
 
 // Wave counter of the sea's texture offset; nothing advances it, so the sea stands still.

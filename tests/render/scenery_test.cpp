@@ -188,7 +188,8 @@ TEST(Scenery, ASiteFilesSlopeIsDrawnFromItsPilotsPlace) {
     const auto green = [](const Rgb& c) { return c.g > c.b + 15 && c.g >= c.r; };
     EXPECT_GT(f.count(0, 0, w, h / 6, green), w * h / 12) << "the ridge's grass and scrub below";
     const auto marker = [](const Rgb& c) { return c.r < 30 && c.g < 30 && c.b < 30; };  // black, untextured
-    EXPECT_GT(f.count(0, h / 3, w, h / 3, marker), 20) << "the base markers";
+    const auto flag_red = [](const Rgb& c) { return c.r > 150 && c.g < 80 && c.b < 80; };
+    EXPECT_GT(f.count(0, h / 3, w, h / 3, flag_red), 20) << "the left base's red flags";
     // Low over the plateau behind the pilot, the glider's shadow lies on the ridge's ground, set
     // away from the site's sun by the slant of its light.
     look_at(60.0, -60.0, 212.0);
@@ -306,5 +307,89 @@ TEST(Scenery, ASiteIsLitByItsSunAndHazedTowardTheHorizon) {
         std::printf("%s: level ground %.0f / %.0f, face %.0f / %.0f (sun 60 / 15 degrees up); from the sky's colour: "
                     "near %.0f, far %.0f\n",
                     c.name, level[0], level[1], face[0], face[1], sky_distance(near), sky_distance(far));
+    }
+}
+
+// What stands on a site file's ground: each base's flags, the safety line's tape, the people at
+// the pilot's place and the scattered bushes; a site without its scatter lines has no bushes.
+TEST(Scenery, ASitesGroundCarriesItsFlagsTapePeopleAndScatter) {
+    for (const bool scattered : {true, false}) {
+        reset_all_state();
+        TempDir dir;
+        std::string text = shipped_file("ridge.site");
+        if (!scattered) text.replace(text.find("scatter grass"), 7, "remark ");
+        dir.write("ridge.site", text);
+        capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
+        sim_settings.location = SITE_FILE;
+        sim_settings.site_name = "RIDGE";
+        sim_settings.use_textures = 0;
+        capture_stdout([] { load_flying_site(); });
+        ASSERT_TRUE(site_file_flown());
+        prepare_scene();
+        // Toward the left base along the edge: its red flag, the red and white tape.
+        look_at(164.0, 0.0, 204.0);
+        draw_frame();
+        const Frame along = draw_frame();
+        along.save_ppm(scattered ? "ridge_along.ppm" : "ridge_along_bare.ppm");
+        const auto red = [](const Rgb& c) { return c.r > 150 && c.g < 80 && c.b < 80; };
+        const int w = test_window_width, h = test_window_height;
+        EXPECT_GT(along.count(0, 0, w, h, red), 30) << "the flag and the tape";
+        // Back over the top: the bushes, dark against the grass.
+        look_at(0.0, -600.0, 200.0);
+        draw_frame();
+        const Frame back = draw_frame();
+        back.save_ppm(scattered ? "ridge_back.ppm" : "ridge_back_bare.ppm");
+        const auto dark_green = [](const Rgb& c) { return c.g > c.r && c.g > c.b && c.g < 80 && c.r < 60; };
+        const int bushes = back.count(0, 0, w, h, dark_green);
+        if (scattered) EXPECT_GT(bushes, 200) << "the bushes over the top";
+        else EXPECT_LT(bushes, 20) << "no bushes without the scatter";
+    }
+}
+
+// Every site from its pilot's place with the glider low over the course toward the left base, with
+// scenery_light and without: a site file is lit by its sun either way; the program's own sites
+// keep their light unless it asks. With F3F_PICTURES set to a folder the frames are kept there.
+TEST(Scenery, EverySiteWithAndWithoutItsSunlight) {
+    const struct {
+        int location;
+        const char* site;  // a site file's name, or none
+        double z;          // the glider's height over the course (ft)
+    } sites[] = {{CAPE_COD, nullptr, 120.0}, {DAVIS, nullptr, 25.0}, {ZAREROZI, nullptr, 25.0}, {SITE_FILE, "RIDGE", 215.0},
+                 {SITE_FILE, "SEACLIFF", 165.0}};
+    const char* folder = std::getenv("F3F_PICTURES");
+    for (const auto& s : sites) {
+        Frame frames[2];
+        for (int lit = 0; lit < 2; ++lit) {
+            reset_all_state();
+            TempDir dir;
+            if (s.site) dir.write(std::string(s.site == std::string("RIDGE") ? "ridge" : "seacliff") + ".site",
+                                  shipped_file(s.site == std::string("RIDGE") ? "ridge.site" : "seacliff.site"));
+            capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
+            sim_settings.location = s.location;
+            if (s.site) sim_settings.site_name = s.site;
+            sim_settings.scenery_light = lit;
+            sim_settings.thermal_density = 0;
+            // The program's own sites in their plain colours, which their light shades.
+            if (!s.site) sim_settings.use_textures = 0;
+            if (s.site) capture_stdout([] { load_flying_site(); });
+            prepare_scene();
+            look_at(140.0, 40.0, s.z);
+            draw_frame();
+            frames[lit] = draw_frame();
+            if (folder) {
+                const std::string name = std::string(folder) + "/" + (s.site ? s.site : s.location == CAPE_COD ? "CAPE_COD" : s.location == DAVIS ? "DAVIS" : "ZAREROZI") +
+                                         (lit ? "_lit" : "") + ".ppm";
+                frames[lit].save_ppm(name);
+            }
+        }
+        int differing = 0;
+        for (std::size_t k = 0; k + 2 < frames[0].pixels.size(); k += 3) {
+            int most = 0;
+            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(frames[0].pixels[k + c]) - int(frames[1].pixels[k + c])));
+            differing += most > 3;
+        }
+        if (s.site) EXPECT_EQ(differing, 0) << s.site << ": a site file is always lit by its sun";
+        else EXPECT_GT(differing, s.location == ZAREROZI ? 20 : 1000)  // the empty field: only the glider to light
+            << s.location << ": scenery_light lights the program's own site";
     }
 }
