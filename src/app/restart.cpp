@@ -5,6 +5,7 @@
 #include "aircraft/aircraft_file.h"
 #include "app/idle_loop.h"
 #include "coach/best_run.h"
+#include "environment/flow_cache.h"
 #include "environment/flying_site.h"
 #include "environment/thermals.h"
 #include "f3f/f3f_run.h"
@@ -46,7 +47,10 @@ std::string restart_with_settings(const StartSettings& before, const std::string
         }
     }
     (void)before;
-    load_flying_site();  // a site file's slope read and its flow solved again (or none)
+    const int solves_before = slope_flow_solves;
+    load_flying_site();  // a site file's slope read, its flow from the cache or solved (or none)
+    if (slope_flow_solves != solves_before)
+        said += "The wind's flow over " + location_name() + " was worked out (kept for the next start). ";
     reset_thermals();
     init_thermals();
     reset_flight();

@@ -20,6 +20,7 @@ namespace {
 void site(int location, int textures) {
     reset_all_state();
     capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
+    sim_settings.launch_mode = LAUNCH_AIR;  // the glider out over the course, not on the hand by the eye
     sim_settings.location = location;
     sim_settings.use_textures = textures;
     prepare_scene();
