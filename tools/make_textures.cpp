@@ -165,6 +165,24 @@ Image dune() {  // the sand of the slope with sparse dune grass
     return im;
 }
 
+Image rock() {  // a cliff's rock: strata of grey and buff beds, cracks across them, lichen
+    Image im(512, 512);
+    im.paint([&](float u, float v) {
+        const float bend = 0.04f * fbm(u, v, 4, 4, 3, 71);
+        const float bed = fbm(0.0f, v + bend, 1, 24, 3, 72);  // one value along each bed
+        const float grain = fbm(u, v, 48, 48, 4, 73);
+        Colour c = mix(rgb(118, 112, 104), rgb(168, 156, 134), bed);
+        const float joint = std::fabs(std::sin((v + bend) * 24.0f * 3.1415927f));
+        c = scale(c, 0.78f + 0.22f * grain - 0.25f * ramp(0.93f, 1.0f, 1.0f - joint));  // the beds' partings
+        const float cracks = fbm(u, v, 12, 3, 2, 74);
+        if (cracks > 0.78f) c = scale(c, 0.7f);
+        const float lichen = fbm(u, v, 10, 10, 3, 75);
+        if (lichen > 0.7f) c = mix(c, rgb(150, 150, 96), (lichen - 0.7f) * 2.0f);
+        return c;
+    });
+    return im;
+}
+
 Colour scrub_colour(float u, float v, std::uint32_t seed) {
     const float bushes = fbm(u, v, 8, 8, 4, seed);
     const float leaves = fbm(u, v, 64, 64, 2, seed + 5);
@@ -439,6 +457,7 @@ int main(int argc, char** argv) {
         {"hedge_side.rgba", hedge_side}, {"hedge_top.rgba", hedge_top}, {"panorama.rgba", panorama},
         {"tree_panel.rgba", tree_panel}, {"dirt.rgba", dirt},         {"outhouse.rgba", outhouse},
         {"freq_board.rgba", freq_board}, {"pines.rgba", pines},       {"broadleaf.rgba", broadleaf},
+        {"rock.rgba", rock},
     };
     bool ok = true;
     for (const Named& n : images) {

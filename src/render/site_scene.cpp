@@ -30,13 +30,16 @@ const float surface_colours[site_surface_count][4] = {
 };
 
 // With textures: each surface's texture, repeating every 40 ft, modulating the lit surface (a
-// white one for the pictures in full colour, its own colour for the grass and the rock).
+// white one for the pictures in full colour, its own colour for the grass).
 const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float texel_ft = 40.0f;
 const float tile_ft = 500.0f;
 
+GLuint rock_texture = 0;  // the site files' rock (strata), 0 when its picture is missing
+
 GLuint texture_of(int surface) {
     const TextureObjects& t = texture_objects;
+    if (surface == SURFACE_ROCK && rock_texture) return rock_texture;
     switch (surface) {
     case SURFACE_WATER: return t.water_texture;
     case SURFACE_BEACH: return t.beachsand_texture;
@@ -49,7 +52,7 @@ GLuint texture_of(int surface) {
 // A lit quad along the slope from across a (height ha) to across b (height hb), x from -r to r.
 void stretch(int surface, float r, float a, float ha, float b, float hb) {
     const bool textured = sim_settings.use_textures == 1;
-    const bool own_colour = surface == SURFACE_GRASS || surface == SURFACE_ROCK;
+    const bool own_colour = surface == SURFACE_GRASS || (surface == SURFACE_ROCK && !rock_texture);
     set_site_material(textured && !own_colour ? white : surface_colours[surface]);
     // The normal on the air's side: square to the stretch, pointing up.
     const float da = b - a, dh = hb - ha, len = std::sqrt(da * da + dh * dh);
@@ -274,6 +277,10 @@ void safety_tape() {
 void prepare_site_objects() { compile_site_objects(); }
 
 void prepare_site_backdrops() {
+    // The rock's own picture, its strata in full colour; without it the sand's in the rock's grey.
+    if (rock_texture) glDeleteTextures(1, &rock_texture);
+    std::string no_rock;
+    rock_texture = create_picture_texture(settings_or_data_file("rock.rgba"), &no_rock);
     glDeleteTextures(2, backdrops);
     backdrops[0] = backdrops[1] = 0;
     const SiteFile& s = flying_site;
