@@ -32,16 +32,20 @@ void plain(const float* material, const V (&v)[4]) {
     set_site_material(material);
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 1.0f, 0.0f);
-    for (const V& p : v) glVertex3f(p.x, p.y, p.z);
+    float corners[4][3];
+    for (int k = 0; k < 4; ++k) corners[k][0] = v[k].x, corners[k][1] = v[k].y, corners[k][2] = v[k].z;
+    quad_vertices(corners, nullptr);
     glEnd();
 }
 
 void textured_vertices(const TV (&v)[4]) {
     glBegin(GL_QUADS);
-    for (const TV& p : v) {
-        glTexCoord2f(p.s, p.t);
-        glVertex3f(p.x, p.y, p.z);
+    float corners[4][3], st[4][2];
+    for (int k = 0; k < 4; ++k) {
+        corners[k][0] = v[k].x, corners[k][1] = v[k].y, corners[k][2] = v[k].z;
+        st[k][0] = v[k].s, st[k][1] = v[k].t;
     }
+    quad_vertices(corners, st);
     glEnd();
 }
 

@@ -196,6 +196,8 @@ const float horizon_colour[4] = {0.613f, 0.753f, 0.933f, 1.0f};
 const float eye_light_position[4] = {0.0f, 5000.0f, 3000.0f, 0.0f};
 }  // namespace
 
+bool scene_hazed = false;
+
 bool scene_sunlit() { return site_file_flown() || sim_settings.scenery_light == 1; }
 
 void sun_direction(float out[3]) {
@@ -219,6 +221,7 @@ void place_scene_light() {
         glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, picture_ambient);
         glDisable(GL_FOG);
+        scene_hazed = false;
         return;
     }
     // A directional light set under the view's matrix stays with the world as the view turns.
@@ -233,22 +236,21 @@ void place_scene_light() {
     for (int k = 0; k < 3; ++k) shadow_light[k] = 5000.0f * sun[k];
     shadow_light[3] = 0.0f;
     // The haze: exp(-(d/D)^2 ln 2) of the ground's own colour at the distance d, half at the
-    // site's haze distance D. It is worked out at the corners of what is drawn: a site file's
-    // ground is drawn in tiles for it; the program's own sites draw their sea and fields in pieces
-    // miles across, which it would haze whole, so they are lit by the sun without it.
-    if (!site_file_flown()) {
-        glDisable(GL_FOG);
-        return;
-    }
-    const double half = flying_site.haze_distance;
+    // site's haze distance D (it is worked out at the corners of what is drawn: the ground is
+    // drawn in tiles while it is on).
+    const double half = site_file_flown() ? flying_site.haze_distance : default_haze_distance;
     glFogi(GL_FOG_MODE, GL_EXP2);
     glFogf(GL_FOG_DENSITY, float(0.8325546 / half));
     glFogfv(GL_FOG_COLOR, horizon_colour);
     glHint(GL_FOG_HINT, GL_NICEST);
     glEnable(GL_FOG);
+    scene_hazed = true;
 }
 
-void end_scene_haze() { glDisable(GL_FOG); }
+void end_scene_haze() {
+    glDisable(GL_FOG);
+    scene_hazed = false;
+}
 
 void init_sky_geometry() {
     const float r = sky_radius;

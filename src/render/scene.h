@@ -33,8 +33,8 @@ const float sky_radius = 8000.0f;  // ft
 
 // The light of the frame, once the view is set: at a site file (and at the program's own sites with
 // scenery_light) the site's sun fixed in the world, lighting every surface by its own slope and
-// the glider alike, its shadows cast from it; at a site file the haze toward the horizon's colour
-// too. Else the light of the program's pictures, fixed in the eye's space, and no haze.
+// the glider alike, its shadows cast from it, and the haze toward the horizon's colour. Else the
+// light of the program's pictures, fixed in the eye's space, and no haze.
 void place_scene_light();
 // The sun's direction (toward it) in scene axes (x along, y up, z across), and whether the scene is
 // lit by it.
@@ -42,6 +42,8 @@ bool scene_sunlit();
 void sun_direction(float out[3]);
 // The haze ends before the texts and the menu are drawn.
 void end_scene_haze();
+// The haze is on (asked between glBegin and glEnd, where the library cannot be).
+extern bool scene_hazed;
 
 void make_shadow_matrix(const float plane[4], const float light[4], float matrix[16]);
 

@@ -18,6 +18,10 @@ extern int wave_counter;
 
 // Ambient and diffuse of the front faces to one colour; no specular, shininess or emission.
 void set_site_material(const float* colour);
+// A quad's corners (x, y up, z), with their texture coordinates or none, inside glBegin(GL_QUADS):
+// as they are, or, while the haze is on, in tiles of at most 500 ft a side (the haze is worked out
+// at the corners and blended across: a quad miles across would be hazed whole).
+void quad_vertices(const float corners[4][3], const float (*st)[2]);
 
 // Unlit textured site pictures: texels as they are (the replace environment), clear texels not
 // drawn at all (alpha test); end_ puts the modulate environment back for lit surfaces.

@@ -1,6 +1,7 @@
 // The sky dome with its cloud layer, the sea-cliff site and the F3F base markers.
 #include <GL/gl.h>
 #include <GL/glut.h>
+#include <algorithm>
 #include <cmath>
 
 #include "render/scene.h"
@@ -139,6 +140,42 @@ void begin_site_decals() {
     glAlphaFunc(GL_GREATER, 0.02f);
 }
 
+void quad_vertices(const float c[4][3], const float (*st)[2]) {
+    const auto length = [](const float* a, const float* b) {
+        return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    };
+    int n = 1, m = 1;
+    if (scene_hazed) {
+        const float tile = 500.0f;
+        n = std::max(1, int(std::ceil(std::max(length(c[0], c[1]), length(c[3], c[2])) / tile)));
+        m = std::max(1, int(std::ceil(std::max(length(c[1], c[2]), length(c[0], c[3])) / tile)));
+    }
+    // A point of the quad at (u along 0-1, v along 1-2), bilinear between its corners.
+    const auto emit = [&](float u, float v) {
+        const float w[4] = {(1 - u) * (1 - v), u * (1 - v), u * v, (1 - u) * v};
+        if (st) glTexCoord2f(w[0] * st[0][0] + w[1] * st[1][0] + w[2] * st[2][0] + w[3] * st[3][0],
+                             w[0] * st[0][1] + w[1] * st[1][1] + w[2] * st[2][1] + w[3] * st[3][1]);
+        glVertex3f(w[0] * c[0][0] + w[1] * c[1][0] + w[2] * c[2][0] + w[3] * c[3][0],
+                   w[0] * c[0][1] + w[1] * c[1][1] + w[2] * c[2][1] + w[3] * c[3][1],
+                   w[0] * c[0][2] + w[1] * c[1][2] + w[2] * c[2][2] + w[3] * c[3][2]);
+    };
+    if (n == 1 && m == 1) {
+        for (int k = 0; k < 4; ++k) {
+            if (st) glTexCoord2f(st[k][0], st[k][1]);
+            glVertex3fv(c[k]);
+        }
+        return;
+    }
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < n; ++i) {
+            const float u0 = float(i) / n, u1 = float(i + 1) / n, v0 = float(j) / m, v1 = float(j + 1) / m;
+            emit(u0, v0);
+            emit(u1, v0);
+            emit(u1, v1);
+            emit(u0, v1);
+        }
+}
+
 void end_site_decals() {
     glDisable(GL_ALPHA_TEST);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -154,7 +191,7 @@ void plain_quad(const float* material, const float v[4][3]) {
     set_site_material(material);
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 1.0f, 0.0f);
-    for (int i = 0; i < 4; ++i) glVertex3fv(v[i]);
+    quad_vertices(v, nullptr);
     glEnd();
 }
 
@@ -164,10 +201,12 @@ void textured_quad(GLuint texture, const float* material, const float normal[3],
     glBindTexture(GL_TEXTURE_2D, texture);
     glBegin(GL_QUADS);
     glNormal3fv(normal);
+    float corners[4][3], st[4][2];
     for (int i = 0; i < 4; ++i) {
-        glTexCoord2f(v[i].s, v[i].t);
-        glVertex3f(v[i].x, v[i].y, v[i].z);
+        corners[i][0] = v[i].x, corners[i][1] = v[i].y, corners[i][2] = v[i].z;
+        st[i][0] = v[i].s, st[i][1] = v[i].t;
     }
+    quad_vertices(corners, st);
     glEnd();
 }
 
