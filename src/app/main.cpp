@@ -9,6 +9,9 @@
 
 #include "app/callbacks.h"
 #include "app/keys.h"
+#include "render/text.h"
+#include "environment/flying_site.h"
+#include "environment/flow_cache.h"
 #include "app/startup.h"
 #include "input/usb_input.h"
 #include "coach/coach.h"
@@ -172,6 +175,12 @@ int main(int argc, char** argv) {
     if (multisample) glEnable(0x809D /* GL_MULTISAMPLE */);
 
     init_scene();
+    // A site's flow worked out at this start (none kept from an earlier one) is said on the screen.
+    if (slope_flow_solves > 0 && site_file_flown()) {
+        std::snprintf(screen_notice, sizeof screen_notice, "The wind's flow over %s was worked out (kept for the next start)",
+                      location_name().c_str());
+        screen_notice_frames = 300;
+    }
     menu_init();
     draw_over_frame = draw_menu;  // the menu over every frame, before it is shown
     menu_idle_function = idle_callback;

@@ -19,6 +19,9 @@
 
 #include "aircraft/aircraft_file.h"
 #include "app/keys.h"
+#include "render/text.h"
+#include "environment/flow_cache.h"
+#include "environment/flying_site.h"
 #include "app/restart.h"
 #include "app/startup.h"
 #include "coach/best_run.h"
@@ -133,7 +136,13 @@ void apply_restart_changes() {
     if (!start_settings_differ(at_open, wanted)) return;
     const int old_location = at_open.location;
     const std::string old_site = at_open.site_name;
+    const int solves_before = slope_flow_solves;
     message = restart_with_settings(at_open, chosen_aircraft);
+    if (slope_flow_solves != solves_before) {
+        std::snprintf(screen_notice, sizeof screen_notice, "The wind's flow over %s was worked out (kept for the next start)",
+                      location_name().c_str());
+        screen_notice_frames = 300;
+    }
     // Another site, a site file's among them: its scenery, and the title that names it.
     const StartSettings after = current_start_settings();
     if (after.location != old_location || after.site_name != old_site) {

@@ -147,8 +147,15 @@ int layout_frame_texts(PlacedText* out, int capacity) {
     return n;
 }
 
+char screen_notice[200] = "";
+int screen_notice_frames = 0;
+
 void draw_frame_texts() {
     PlacedText texts[48];
     const int n = layout_frame_texts(texts, 48);
     for (int i = 0; i < n; ++i) draw_text_rgb(texts[i].x, texts[i].y, texts[i].text, texts[i].r, texts[i].g, texts[i].b);
+    if (screen_notice_frames > 0 && screen_notice[0]) {
+        --screen_notice_frames;
+        draw_text_rgb(20.0f, 20.0f, screen_notice, 1.0f, 0.95f, 0.6f);
+    }
 }

@@ -17,6 +17,10 @@ struct PlacedText {
 // narrow windows. Returns how many were placed.
 int layout_frame_texts(PlacedText* out, int capacity);
 
+// A notice shown low in the window for its number of drawn frames (a flow worked out at start).
+extern char screen_notice[200];
+extern int screen_notice_frames;
+
 // The whole text layout of a frame (status, clock, labels, wind or H/V/D, leg lines); in
 // flight-recording mode also the flight-log line.
 void draw_frame_texts();
