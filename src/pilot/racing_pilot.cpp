@@ -191,7 +191,11 @@ void fly_landing(double dt_s, double base_x) {
         wanted_speed = 1.15 * approach;
         // High over the top (a strong wind's lift carries the glider far up), the crow brings it
         // down to the circuit's height on the way.
-        const double wanted_crow = std::max(0.0, std::min(1.0, landing_crow_per_ft * (z - top - landing_circuit_most)));
+        // It never slows the glider under the approach: into a strong wind aloft that would leave it
+        // drifting back far behind the area.
+        const double slow = std::max(0.0, approach - 6.0 - state.landing_speed);
+        const double wanted_crow =
+            std::max(0.0, std::min(1.0, landing_crow_per_ft * (z - top - landing_circuit_most) - 0.1 * slow));
         const double step = landing_crow_rate * dt_s;
         crow = std::max(double(pilot_controls.crow) - step, std::min(double(pilot_controls.crow) + step, wanted_crow));
         // Beyond the gate downwind and in line with the area: the final begins there.
