@@ -26,6 +26,7 @@ const double g0 = 32.174;     // ft/s²
 // height (ft). After the throw the pilot flies straight out into the wind for launch_out_s.
 const double landing_approach_factor = 1.45;
 const double launch_out_s = 3.0;
+const double launch_clear_height = 25.0;  // ft over the ground: lower, no dive off the hand
 // The flare: begun this high (ft), or higher at this many ft per ft/s of sink; the sink it holds
 // (ft/s) and the pitch rate per ft/s of sink above that.
 const double landing_flare_least = 2.5;
@@ -374,9 +375,12 @@ void racing_pilot_fly(double dt_s) {
     }
     state.flown_s += dt_s;
     if (sim_settings.launch_mode == LAUNCH_HAND && state.flown_s < launch_out_s) {
-        // Off the hand: wings level, straight out into the wind, the speed of the throw kept.
+        // Off the hand: wings level, straight out into the wind, gathering speed, but with the nose
+        // no lower than the horizon while the ground is near (a dive off the hand meets it).
         roll_to(0.0);
-        fly_speed(k.wind_speed_factor * wind, state.speed_judged, dt_s, 0.03, 0.5);
+        int surface = 0;
+        const double over_ground = g.field_position_v[2] - ground_under(g.field_position_v[0], g.field_position_v[1], &surface);
+        fly_speed(k.wind_speed_factor * wind, state.speed_judged, dt_s, 0.03, 0.5, over_ground < launch_clear_height ? 0.0 : -0.5);
         rudder_against_sideslip();
         pilot_controls.crow = 0.0f;
         pilot_controls.flap = 0.0f;
