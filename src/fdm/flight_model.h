@@ -88,6 +88,8 @@ extern GliderThrow last_throw;
 extern int throw_count;
 // Where the glider came to rest (field x, y, ft) after its landing.
 extern double landed_x, landed_y;
+// The heading into the wind (rad, not brought into [0, 2π)): the start's and the hand's.
+double into_wind_heading();
 // The glider held on the hand at the launch point (the flight start with launch_mode HAND).
 void hold_on_hand();
 // Throws the glider off the hand, its errors from the seed of the air it flies; false (and

@@ -54,6 +54,8 @@ void add_ballast() {
     g.i_zz += rod;
 }
 
+double into_wind_heading() { return sim_settings.wind_direction * degrees_to_radians + pi_value; }
+
 void reset_flight() {
     // Every start is clean, also after a flight that went non-finite: only the mass and the
     // inertias of the aircraft file are kept.
@@ -75,7 +77,7 @@ void reset_flight() {
     if (cape_cod) g.geodetic_position_v[2] = aircraft_data.initial_altitude + 100.0;
 
     for (double& w : g.omega_body_v) w = 0.0;
-    const double heading = sim_settings.wind_direction * degrees_to_radians + pi_value;
+    const double heading = into_wind_heading();
     g.euler_angles_v[0] = 0.0;
     g.euler_angles_v[1] = 0.0;
     g.euler_angles_v[2] = heading;

@@ -8,6 +8,7 @@
 #include "fdm/geodesy.h"
 #include "fdm/gear.h"
 #include "settings/settings.h"
+#include "util/seeded_random.h"
 
 int flight_phase = PHASE_FLYING;
 int throw_count = 0;
@@ -17,17 +18,8 @@ double landed_x = 0.0, landed_y = 0.0;
 namespace {
 double rest_s = 0.0;  // time the glider has been at rest on the ground
 
-// A small generator of its own for the throw's errors: the air's generators keep their streams.
-std::uint64_t mix(std::uint64_t& state) {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-// Uniform in -1 ... 1.
-double spread(std::uint64_t& state) { return double(mix(state) >> 11) * (2.0 / 9007199254740992.0) - 1.0; }
-
-double into_wind_heading() { return sim_settings.wind_direction * degrees_to_radians + pi_value; }
+// Uniform in -1 ... 1, from the throw's own stream (the air's generators keep theirs).
+double spread(std::uint64_t& state) { return 2.0 * uniform01(state) - 1.0; }
 }  // namespace
 
 void hold_on_hand() {

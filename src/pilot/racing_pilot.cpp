@@ -140,6 +140,12 @@ double track_heading(double dn, double de, double v, double wn, double we) {
     return std::atan2(a * de + ce, a * dn + cn);
 }
 
+// The crow lever moved toward `wanted` no faster than landing_crow_rate (it lifts before it brakes).
+double crow_toward(double wanted, double dt_s) {
+    const double now = pilot_controls.crow, step = landing_crow_rate * dt_s;
+    return std::max(now - step, std::min(now + step, wanted));
+}
+
 enum LandingStage { LANDING_NONE, LANDING_CLIMB, LANDING_TO_GATE, LANDING_FINAL, LANDING_GROUND };
 
 // After the run the pilot lands in the landing area into the wind: first up over the edge on the
@@ -197,8 +203,7 @@ void fly_landing(double dt_s, double base_x) {
         const double slow = std::max(0.0, approach - 6.0 - state.landing_speed);
         const double wanted_crow =
             std::max(0.0, std::min(1.0, landing_crow_per_ft * (z - top - landing_circuit_most) - 0.1 * slow));
-        const double step = landing_crow_rate * dt_s;
-        crow = std::max(double(pilot_controls.crow) - step, std::min(double(pilot_controls.crow) + step, wanted_crow));
+        crow = crow_toward(wanted_crow, dt_s);
         // Beyond the gate downwind and in line with the area: the final begins there.
         const bool behind_gate = gn * un + ge * ue > 0.0 && std::fabs(gn * ue - ge * un) < 60.0;
         if (to_gate < 40.0 || behind_gate || h < landing_low_height) {
@@ -231,8 +236,7 @@ void fly_landing(double dt_s, double base_x) {
         // slowed there drops onto its skids.
         if (state.landing_speed < approach - 6.0) wanted_crow -= 0.1 * (approach - 6.0 - state.landing_speed);
         wanted_crow = std::max(0.0, std::min(1.0, wanted_crow));
-        const double step = landing_crow_rate * dt_s;
-        crow = std::max(double(pilot_controls.crow) - step, std::min(double(pilot_controls.crow) + step, wanted_crow));
+        crow = crow_toward(wanted_crow, dt_s);
         // Far beyond the centre and still high: round again.
         if (ahead < -0.6 * area.radius && h > 12.0) state.landing = LANDING_TO_GATE;
     }

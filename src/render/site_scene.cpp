@@ -17,6 +17,7 @@
 #include "render/scene.h"
 #include "render/sites.h"
 #include "settings/settings.h"
+#include "util/seeded_random.h"
 
 namespace {
 
@@ -125,14 +126,6 @@ GLuint objects_list = 0;
 const int most_scattered = 600;
 const double scatter_reach_ft = 1500.0;  // from the pilot's place, along and across
 
-std::uint64_t next_random(std::uint64_t& state) {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-double uniform(std::uint64_t& state) { return double(next_random(state) >> 11) / 9007199254740992.0; }
-
 void material(float r, float g, float b) {
     const float c[4] = {r, g, b, 1.0f};
     set_site_material(c);
@@ -204,9 +197,9 @@ void compile_site_objects() {
         const bool bushes = surface == SURFACE_GRASS || surface == SURFACE_SCRUB;
         if (surface == SURFACE_WATER) continue;
         for (int n = 0, tries = 0; n < count && tries < 20 * count + 100; ++tries) {
-            const double x = (2.0 * uniform(state) - 1.0) * along_reach;
-            const double across = s.pilot_across + (2.0 * uniform(state) - 1.0) * scatter_reach_ft;
-            const double size = 0.5 + uniform(state), turn = 360.0 * uniform(state);
+            const double x = (2.0 * uniform01(state) - 1.0) * along_reach;
+            const double across = s.pilot_across + (2.0 * uniform01(state) - 1.0) * scatter_reach_ft;
+            const double size = 0.5 + uniform01(state), turn = 360.0 * uniform01(state);
             if (site_surface_at(s, across) != surface) continue;
             // Clear of the pilot's place and of the landing area.
             if (std::hypot(x - s.pilot_along, across - s.pilot_across) < 40.0) continue;

@@ -26,6 +26,19 @@ void site(int location, int textures) {
     prepare_scene();
 }
 
+// A site file's slope with the shipped settings, without textures unless asked: its file written
+// into the working folder, read and solved, the scene made.
+void site_file(const TempDir& dir, const char* name, const char* file, const std::string& text, int textures = 0) {
+    dir.write(file, text);
+    capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
+    sim_settings.location = SITE_FILE;
+    sim_settings.site_name = name;
+    sim_settings.use_textures = textures;
+    capture_stdout([] { load_flying_site(); });
+    ASSERT_TRUE(site_file_flown()) << name;
+    prepare_scene();
+}
+
 // Puts the glider (field frame, ft) where the camera must look.
 void look_at(double x, double y, double z) {
     generic_.field_position_v[0] = x;
@@ -166,17 +179,11 @@ namespace {
 TEST(Scenery, ASiteFilesSlopeIsDrawnFromItsPilotsPlace) {
     reset_all_state();
     TempDir dir;
-    dir.write("ridge.site",
+    site_file(dir, "RIDGE", "ridge.site",
               "name RIDGE\nlength 4000\nreach 12000\ncorner_radius 20\n"
               "profile\npoint 3000 0 grass\npoint 340 0 grass\npoint 0 200 scrub\npoint -3000 210 grass\nend_profile\n"
               "pilot -30 0\nbases 400\nmarkers -25\nsafety_line -20\n");
-    capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
-    sim_settings.location = SITE_FILE;
-    sim_settings.site_name = "RIDGE";
-    sim_settings.use_textures = 0;
-    capture_stdout([] { load_flying_site(); });
-    ASSERT_TRUE(site_file_flown());
-    prepare_scene();
+    if (HasFatalFailure()) return;
     double eye[3];
     pilot_eye(eye);
     EXPECT_NEAR(eye[1], 200.0 + 0.1 + 4.0, 0.05) << "4 ft above the ridge's ground at the pilot's place";
@@ -241,14 +248,7 @@ void sunlit_site(const TempDir& dir, const char* name, const char* file, const c
     text.replace(at + 1, text.find('\n', at + 1) - at - 1, pilot);
     char sun[64];
     std::snprintf(sun, sizeof sun, "sun 270 %.0f\n", elevation);  // from behind the slope: its face away
-    dir.write(file, text + extra + sun);
-    capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
-    sim_settings.location = SITE_FILE;
-    sim_settings.site_name = name;
-    sim_settings.use_textures = 0;
-    capture_stdout([] { load_flying_site(); });
-    ASSERT_TRUE(site_file_flown()) << name;
-    prepare_scene();
+    site_file(dir, name, file, text + extra + sun);
 }
 
 // The brightness of the pixel of a ground point (field x along, y across), the glider (and so the
@@ -319,14 +319,8 @@ TEST(Scenery, ASitesGroundCarriesItsFlagsTapePeopleAndScatter) {
         TempDir dir;
         std::string text = shipped_file("ridge.site");
         if (!scattered) text.replace(text.find("scatter grass"), 7, "remark ");
-        dir.write("ridge.site", text);
-        capture_stdout([&] { read_config_file(source_path("data/f3f.cfg").c_str()); });
-        sim_settings.location = SITE_FILE;
-        sim_settings.site_name = "RIDGE";
-        sim_settings.use_textures = 0;
-        capture_stdout([] { load_flying_site(); });
-        ASSERT_TRUE(site_file_flown());
-        prepare_scene();
+        site_file(dir, "RIDGE", "ridge.site", text);
+        ASSERT_FALSE(HasFatalFailure());
         // Toward the left base along the edge: its red flag, the red and white tape.
         look_at(164.0, 0.0, 204.0);
         draw_frame();
