@@ -487,26 +487,35 @@ double slope_flow_upstream_height(const SlopeFlow& flow, const SiteFile& site, d
     return h + grid_held(flow, across, h) * (inside - h);
 }
 
+// The separated shear layer's depth per ft behind the crest.
+const double bubble_layer_spread = 0.16;
+
 double slope_flow_separated(const SlopeFlow& flow, const SiteFile& site, double across, double height, double wind_across) {
     double inside = 0.0;
     const double above = height - site_ground_height(site, across);
     for (const FlowSeparation& s : flow.separations) {
-        double top = 0.0;
+        double top = 0.0, layer = 0.0, share = 1.0;
         if (wind_across < 0.0) {
-            // The bubble behind the crest: a sine-shaped dome over the ground.
+            // The bubble behind the crest: a sine-shaped dome over the ground, under the shear
+            // layer shed at the crest, which spreads as it goes (about a sixth of the distance
+            // behind the crest, as a mixing layer does). Behind the reattachment the air near the
+            // ground gathers its speed again over another bubble's length.
             const double behind = s.crest_across - across;
-            if (!(s.bubble_length > 0.0) || behind <= 0.0 || behind >= s.bubble_length) continue;
-            top = s.bubble_height * std::sin(3.14159265358979323846 * behind / s.bubble_length);
+            if (!(s.bubble_length > 0.0) || behind <= 0.0 || behind >= 2.0 * s.bubble_length) continue;
+            if (behind < s.bubble_length) top = s.bubble_height * std::sin(3.14159265358979323846 * behind / s.bubble_length);
+            else share = 2.0 - behind / s.bubble_length;
+            layer = std::max(0.5 * top, bubble_layer_spread * std::min(behind, s.bubble_length));
         } else {
             // The rotor in the lee: below the crest's level in front of it, its top falling to
-            // the ground where it reattaches.
+            // the ground where it reattaches; a shear layer above it half as deep again.
             const double ahead = across - s.crest_across;
             if (ahead <= 0.0 || ahead >= s.lee_length) continue;
             top = (s.crest_height - site_ground_height(site, across)) * (1.0 - ahead / s.lee_length);
+            if (!(top > 0.5)) continue;
+            layer = 0.5 * top;
         }
-        if (!(top > 0.5) || above >= 1.5 * top) continue;
-        // Fully inside below its top; a shear layer above it half as deep again.
-        inside = std::max(inside, above <= top ? 1.0 : (1.5 * top - above) / (0.5 * top));
+        if (!(layer > 0.0) || above >= top + layer) continue;
+        inside = std::max(inside, share * (above <= top ? 1.0 : (top + layer - above) / layer));
     }
     return inside;
 }

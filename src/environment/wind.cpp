@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "environment/flying_site.h"
+#include "environment/site_file.h"
+#include "environment/slope_flow.h"
+#include "environment/turbulence.h"
 #include "environment/thermals.h"
 #include "fdm/generic.h"
 #include "settings/settings.h"
@@ -214,5 +217,36 @@ void wind_at_points(const double (*points)[3], int count, double (*winds)[3]) {
             gathered = true;
         }
         wind_in_window(w, points[k][0], points[k][1], points[k][2], nw, ew, &winds[k][0], &winds[k][1], &winds[k][2]);
+    }
+}
+
+// The wind's shear: each sample's wind at the height its air came from over the upstream ground,
+// against the wind at wind_height there. Over a site file's slope (always) the air's height
+// upstream is its streamline's; over the program's own sites (with wind_shear) its height over
+// the ground under it. The slope's lift follows the sheared wind; over the flat fields the
+// vertical air is the thermals' own.
+void shear_wind(const double (*points)[3], double (*w)[3], int count) {
+    const SimSettings& s = sim_settings;
+    const bool site = site_file_flown();
+    if (!site && !s.wind_shear) return;
+    for (int i = 0; i < count; ++i) {
+        const double x = points[i][0], y = points[i][1], z = points[i][2];
+        // The air comes from the front (toward falling across: east negative) or from behind.
+        const bool from_front = w[i][1] <= 0.0;
+        int upstream_surface = SURFACE_GRASS;
+        double height;
+        if (site) {
+            const auto& p = flying_site.profile;
+            if (!p.empty()) upstream_surface = from_front ? p.front().surface : p.back().surface;
+            height = slope_flow_upstream_height(flying_site_flow, flying_site, y, z);
+        } else {
+            int under = SURFACE_GRASS;
+            height = z - ground_under(x, y, &under);
+            if (s.location == CAPE_COD) upstream_surface = from_front ? SURFACE_WATER : SURFACE_SCRUB;
+        }
+        const double f = shear_factor(height, s.wind_height, upstream_surface);
+        w[i][0] *= f;
+        w[i][1] *= f;
+        if (site || s.location == CAPE_COD) w[i][2] *= f;
     }
 }

@@ -6,6 +6,7 @@
 #include "aircraft/aircraft_file.h"
 #include "f3f/f3f_run.h"
 #include "environment/flying_site.h"
+#include "environment/wind.h"
 #include "fdm/flight_model.h"
 #include "fdm/gear.h"
 #include "fdm/generic.h"
@@ -27,10 +28,36 @@ const double g0 = 32.174;     // ft/s²
 const double landing_approach_factor = 1.45;
 const double launch_out_s = 3.0;
 const double launch_clear_height = 25.0;  // ft over the ground: lower, no dive off the hand
-// The flare: begun this high (ft), or higher at this many ft per ft/s of sink; the sink it holds
-// (ft/s) and the pitch rate per ft/s of sink above that.
-const double landing_flare_least = 2.5;
-const double landing_flare_per_sink = 0.4;
+// Held off the ground below landing_hold_height (ft), or higher at landing_flare_per_sink ft per
+// ft/s of sink: the sink let down at landing_hold_per_ft ft/s per ft of height, at most
+// landing_hold_sink, at least landing_touchdown_sink, the pitch rate landing_flare_gain per ft/s
+// off it; under landing_hold_guard times the stall speed it is let down landing_hold_let_down ft/s
+// faster per ft/s short; the crow landing_hold_crow more per ft/s over the approach speed. From
+// there to the touchdown takes about landing_hold_s; the pilot reckons the skids' friction on the
+// ground landing_skid_friction.
+const double landing_hold_height = 6.0;
+const double landing_flare_per_sink = 0.8;
+const double landing_hold_per_ft = 0.6;
+const double landing_hold_sink = 4.0;
+const double landing_hold_guard = 1.2;
+const double landing_hold_let_down = 0.3;
+const double landing_hold_crow = 0.06;
+const double landing_hold_s = 2.6;
+const double landing_skid_friction = 0.15;
+// Into a wind of at least landing_hang_wind times its safe speed the glider hangs in it over the
+// area; high over the area in any wind (landing_hang_above ft over the circuit's height) it hangs
+// too. Hanging, it closes on its aim at most landing_hang_closing ft/s, sideways at
+// landing_hang_side_gain ft/s per ft off the line through the centre, weaves landing_hang_weave ft
+// either side of that line, with at most landing_hang_crow of crow; below landing_hang_lowest ft it
+// flies the final. The wind lost below landing_in_hand_height ft is flown in hand on the final.
+const double landing_hang_wind = 0.9;
+const double landing_hang_above = 15.0;
+const double landing_hang_closing = 30.0;
+const double landing_hang_side_gain = 0.3;
+const double landing_hang_weave = 40.0;
+const double landing_hang_crow = 0.5;
+const double landing_hang_lowest = 30.0;
+const double landing_in_hand_height = 20.0;
 const double landing_touchdown_sink = 2.0;
 const double landing_flare_gain = 0.25;
 const double landing_closing_speed = 8.0;
@@ -78,6 +105,7 @@ struct PilotState {
     // turn onto final goes.
     int landing = 0;
     int final_turn = 0;
+    int crab_sign = 0;  // hanging in the wind: +1 crabs to the right of it, -1 to the left
     double landing_speed = 0.0;  // the airspeed the landing is flown by, over landing_speed_s
     double speed_integral = 0.0;  // ft of the approach speed missed (its error's integral, ft/s·s)
     double flown_s = 0.0;  // since the flight began (the throw, with a hand launch)
@@ -146,12 +174,26 @@ double crow_toward(double wanted, double dt_s) {
     return std::max(now - step, std::min(now + step, wanted));
 }
 
-enum LandingStage { LANDING_NONE, LANDING_CLIMB, LANDING_TO_GATE, LANDING_FINAL, LANDING_GROUND };
+// The share of the wind at (x, y, z) the glider keeps down at the touchdown point (tx, ty), 2 ft
+// over its ground, as a pilot knows the slope's air: the wind falls toward the ground, and in the
+// separated air behind a steep edge falls far.
+double wind_kept_down_to(double x, double y, double z, double tx, double ty, double un, double ue) {
+    int surface = 0;
+    const double points[2][3] = {{x, y, z}, {tx, ty, ground_under(tx, ty, &surface) + 2.0}};
+    double w[2][3];
+    wind_at_points(points, 2, w);
+    shear_wind(points, w, 2);
+    const double here = -(w[0][0] * un + w[0][1] * ue), down = -(w[1][0] * un + w[1][1] * ue);
+    return here > 1.0 ? std::max(0.0, std::min(1.0, down / here)) : 1.0;
+}
+
+enum LandingStage { LANDING_NONE, LANDING_CLIMB, LANDING_TO_GATE, LANDING_FINAL, LANDING_GROUND, LANDING_HANG };
 
 // After the run the pilot lands in the landing area into the wind: first up over the edge on the
 // speed the run left (or in the lift along the slope), then downwind behind the area to a gate
 // as far back as the height asks, round onto the final approach into the wind, and down it on
-// the crow to a flare and the skids.
+// the crow to a hold-off and the skids. Into a wind near its safe speed the glider is not flown
+// round a circuit: it hangs in the wind, drifts back over the area and comes down there.
 void fly_landing(double dt_s, double base_x) {
     const Generic& g = generic_;
     const AircraftData& a = aircraft_data;
@@ -165,7 +207,13 @@ void fly_landing(double dt_s, double base_x) {
     // Into the wind (the sea's way when there is none).
     const double un = wind > 1.0 ? -wn / wind : 0.0, ue = wind > 1.0 ? -we / wind : 1.0;
     const double slowest = std::sqrt(g.mass * g0 / (0.5 * g.density * a.S_ref * std::max(a.CL_max, 0.3)));
-    const double approach = std::max(landing_approach_factor * slowest, wind + landing_closing_speed);
+    const double safe_speed = landing_approach_factor * slowest;
+    const double approach = std::max(safe_speed, wind + landing_closing_speed);
+    // The wind lost in the last of the way down to the touchdown, half a radius short of the
+    // centre, is flown in hand: too late to dive for speed there.
+    const double loss =
+        wind * (1.0 - wind_kept_down_to(x, y, z - std::max(0.0, h - landing_in_hand_height), area.x - 0.5 * area.radius * un,
+                                        area.y - 0.5 * area.radius * ue, un, ue));
     if (state.landing == LANDING_NONE) {
         state.landing = LANDING_CLIMB;
         state.landing_speed = g.airspeed;
@@ -182,12 +230,44 @@ void fly_landing(double dt_s, double base_x) {
         if (state.direction * x > base_x + landing_climb_reach) state.direction = -state.direction;
         heading = std::atan2(0.2, double(state.direction));
         wanted_speed = 1.15 * approach;
-        if (z > top + landing_circuit_height) state.landing = LANDING_TO_GATE;
+        if (z > top + landing_circuit_height) state.landing = wind > landing_hang_wind * safe_speed ? LANDING_HANG : LANDING_TO_GATE;
+    }
+    // Hanging in the wind: nose into it, the glider comes down on the crow, its airspeed and
+    // heading those that move it over the ground toward a point `aim` ft ahead along the wind,
+    // the higher it is, the slower.
+    auto hang = [&](double aim, double crow_out_height) {
+        const double across_off = te * un - tn * ue;  // ft the centre lies to the right of the wind
+        const double along = clamp(aim * landing_middle_sink / std::max(h - 1.0, 4.0), landing_hang_closing);
+        const double side = clamp(landing_hang_side_gain * across_off, landing_hang_closing);
+        // The ground velocity wanted, less the wind: the air velocity to fly, into the wind and
+        // to the right. Where that is slower than the glider may fly, it crabs at its safe speed:
+        // the same way along the wind, the rest across it, toward the line through the centre,
+        // weaving back and forth over it.
+        const double into = along + wind;
+        double right = side;
+        if (std::hypot(into, right) < safe_speed) {
+            if (std::fabs(across_off) > landing_hang_weave) state.crab_sign = across_off > 0.0 ? 1 : -1;
+            if (state.crab_sign == 0) state.crab_sign = 1;
+            right = state.crab_sign * std::sqrt(std::max(0.0, safe_speed * safe_speed - into * into));
+        }
+        heading = std::atan2(into * ue + right * un, into * un - right * ue);
+        wanted_speed = std::max(safe_speed, std::hypot(into, right));
+        // Half crow brings it down, less near the ground, none while the speed is short.
+        const double allowed = 0.1 * (state.landing_speed - (safe_speed - 6.0));
+        crow = crow_toward(std::max(0.0, std::min({landing_hang_crow, landing_crow_per_ft * (h - crow_out_height), allowed})), dt_s);
+        bank_limit = h < 10.0 ? 0.25 : 0.5;
+    };
+    if (state.landing == LANDING_HANG) {
+        // Into a wind near or over the glider's safe speed there is no circuit: it hangs in the
+        // wind over the area toward half a radius short of the centre, and the last of the way
+        // down is the final.
+        hang(ahead - 0.5 * area.radius, 5.0);
+        if (h < landing_hang_lowest) state.landing = LANDING_FINAL;
     }
     if (state.landing == LANDING_TO_GATE) {
         // The gate lies downwind of the area's centre as far as the final needs to lose the
         // height: at the approach's ground speed, the height over the top at a middle sink.
-        const double ground_speed = std::max(approach - wind, landing_closing_speed);
+        const double ground_speed = std::max(approach + loss - wind, landing_closing_speed);
         // The turn onto final (half a circle at its bank) takes the glider downwind with the wind
         // meanwhile: begun that much nearer.
         const double turn_s = pi * approach / (g0 * std::tan(landing_turn_bank));
@@ -197,15 +277,19 @@ void fly_landing(double dt_s, double base_x) {
         heading = to_gate > 1.0 ? track_heading(gn / to_gate, ge / to_gate, g.airspeed, wn, we) : psi;
         wanted_speed = 1.15 * approach;
         // High over the top (a strong wind's lift carries the glider far up), the crow brings it
-        // down to the circuit's height on the way.
-        // It never slows the glider under the approach: into a strong wind aloft that would leave it
-        // drifting back far behind the area.
-        const double slow = std::max(0.0, approach - 6.0 - state.landing_speed);
+        // down to the circuit's height on the way, but only so far as the speed allows: slowed
+        // under the approach into a strong wind aloft it would drift back far behind the area,
+        // and with the nose down the height goes into speed instead.
+        const double allowed = 0.1 * (state.landing_speed - (approach - 6.0));
         const double wanted_crow =
-            std::max(0.0, std::min(1.0, landing_crow_per_ft * (z - top - landing_circuit_most) - 0.1 * slow));
+            std::max(0.0, std::min({1.0, landing_crow_per_ft * (z - top - landing_circuit_most), allowed}));
         crow = crow_toward(wanted_crow, dt_s);
         // Beyond the gate downwind and in line with the area: the final begins there.
         const bool behind_gate = gn * un + ge * ue > 0.0 && std::fabs(gn * ue - ge * un) < 60.0;
+        // Still high once over the area (the lift behind the edge can hold it there), it hangs
+        // over the centre to come down, rather than fly on downwind to a gate ever further back.
+        const double over_circuit = z - top - landing_circuit_height - landing_hang_above;
+        if (over_circuit > 0.0 && ahead > -area.radius) hang(ahead, h - over_circuit);
         if (to_gate < 40.0 || behind_gate || h < landing_low_height) {
             state.landing = LANDING_FINAL;
             state.final_turn = 0;
@@ -223,18 +307,21 @@ void fly_landing(double dt_s, double base_x) {
         const bool toward_centre = ahead > 10.0 && to_area > 10.0;
         const double dn = toward_centre ? tn / to_area : un, de = toward_centre ? te / to_area : ue;
         const double closing = std::max(g.v_local_ground_v[0] * dn + g.v_local_ground_v[1] * de, 3.0);
-        // It aims to touch down short of the centre by half the area's radius: the last feet and
-        // the slide on the skids carry it on.
-        const double aim = to_area - 0.5 * area.radius;
-        const double path = toward_centre ? 1.0 + landing_middle_sink * aim / closing : 0.0;
+        // It aims to touch down short of the centre by as far as it slides on its skids (a quarter
+        // of the area's radius at least). The path ends where the glider is held off, as far short
+        // again as it floats meanwhile.
+        const double slide = std::max(0.25 * area.radius, closing * closing / (2.0 * landing_skid_friction * g0));
+        const double aim = to_area - slide - closing * landing_hold_s;
+        const double path = toward_centre ? landing_hold_height + landing_middle_sink * aim / closing : 0.0;
         double wanted_crow = landing_crow_middle + landing_crow_per_ft * (h - path);
         // Below the path into a strong wind the glider is stretched by flying faster: it closes on
         // the centre sooner for the height it has.
         if (wind > 0.5 * approach && toward_centre && h > landing_stretch_lowest)
             wanted_speed += std::min(landing_stretch_most, landing_stretch_per_ft * std::max(0.0, path - h));
+        wanted_speed += loss;
         // Down to the ground at the approach speed: the wind falls off near the ground, and a glider
         // slowed there drops onto its skids.
-        if (state.landing_speed < approach - 6.0) wanted_crow -= 0.1 * (approach - 6.0 - state.landing_speed);
+        if (state.landing_speed < wanted_speed - 6.0) wanted_crow -= 0.1 * (wanted_speed - 6.0 - state.landing_speed);
         wanted_crow = std::max(0.0, std::min(1.0, wanted_crow));
         crow = crow_toward(wanted_crow, dt_s);
         // Far beyond the centre and still high: round again.
@@ -261,9 +348,16 @@ void fly_landing(double dt_s, double base_x) {
     roll_to(clamp(racing_pilot_gains.heading_gain * error, bank_limit));
     state.landing_speed += (1.0 - std::exp(-dt_s / landing_speed_s)) * (g.airspeed - state.landing_speed);
     const double sink = g.v_local_ground_v[2];
-    if (state.landing == LANDING_FINAL && h < std::max(landing_flare_least, landing_flare_per_sink * sink)) {
-        // The flare: the speed in hand spent on holding the sink to a touch of the skids.
-        pitch_rate_to(clamp(landing_flare_gain * (sink - landing_touchdown_sink), 1.0), dt_s, 0.9);
+    if (state.landing == LANDING_FINAL && h < std::max(landing_hold_height, landing_flare_per_sink * sink)) {
+        // Low on the final the glider is held off: the elevator lets it down toward the ground
+        // at a sink that falls with the height, to a touch of the skids; the speed in hand goes on
+        // the crow's drag, not on a climb away from the ground. Slow, it is let down faster.
+        const double slowest_now = slowest * std::sqrt(a.CL_max / (a.CL_max + a.CL_crow * pilot_controls.crow));
+        const double guard = std::max(0.0, landing_hold_guard * slowest_now - state.landing_speed);
+        const double wanted_sink =
+            std::max(landing_touchdown_sink, std::min(landing_hold_sink, landing_hold_per_ft * h)) + landing_hold_let_down * guard;
+        pitch_rate_to(clamp(landing_flare_gain * (sink - wanted_sink), 1.0), dt_s, 0.9);
+        crow = crow_toward(std::max(0.0, std::min(1.0, landing_crow_middle + landing_hold_crow * (state.landing_speed - approach))), dt_s);
     } else {
         // The speed held with its error's integral too (crow's drag asks a nose well down), read
         // over a short time only: a lagging speed in rough air would dive the glider late and

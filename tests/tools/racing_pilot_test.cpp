@@ -332,7 +332,8 @@ TEST(RacingPilot, SeveralRunsAndTheBestStoredAsARecordFile) {
 
 // Held on the hand nothing moves until the throw; the throw is the same for the same seed and
 // another for another; --autopilot --launch flies the whole flight at every slope and wind: it
-// throws, enters, flies the run and lands on the top without a crash, and says where.
+// throws, enters, flies the run and lands in the landing area on the top without a crash, and says
+// where.
 TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
     TempDir dir;
     settings(dir, 30);
@@ -376,7 +377,7 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
             const std::string out = dir.read("out.txt");
             EXPECT_NE(out.find("Autopilot: run "), std::string::npos) << site << " " << wind << ": " << out;
             EXPECT_NE(out.find("\nLanded "), std::string::npos) << site << " " << wind << ": " << out;
-            EXPECT_NE(out.find(" on the top"), std::string::npos) << site << " " << wind << ": " << out;
+            EXPECT_NE(out.find(" on the top, in the landing area"), std::string::npos) << site << " " << wind << ": " << out;
             EXPECT_EQ(out.find("rashed"), std::string::npos) << site << " " << wind << ": " << out;
             const auto at = out.find("Autopilot: landed");
             if (at != std::string::npos) std::printf("%s %d ft/s: %s", site, wind, out.substr(at, out.find('\n', at) - at + 1).c_str());
