@@ -71,13 +71,11 @@ inline double decay(double x) {
     return std::exp(-x);
 }
 
-// A first-order Gauss-Markov process of unit variance: x' = -x/tau + noise.
+// A first-order Gauss-Markov process of unit variance: x' = -x/tau + noise, advanced over a time
+// whose e^(-seconds / tau) is e.
 struct FirstOrder {
     double x = 0.0;
-    void advance(double seconds, double tau, Normal& n) {
-        const double e = decay(seconds / tau);
-        x = e * x + std::sqrt(std::max(0.0, 1.0 - e * e)) * n.next();
-    }
+    void advance(double e, Normal& n) { x = e * x + std::sqrt(std::max(0.0, 1.0 - e * e)) * n.next(); }
 };
 
 // The double pole of the transverse gusts: x1 = a/(s+a) n, x2 = a/(s+a) x1, the output
@@ -86,8 +84,9 @@ struct FirstOrder {
 // is then 1), so that a change of a (speed, height) keeps the state stationary.
 struct DoublePole {
     double x1 = 0.0, x2 = 0.0;
-    void advance(double seconds, double a, Normal& n) {
-        const double at = a * seconds, e = decay(at), e2 = e * e;
+    // Advanced by at = a times the seconds, whose e^(-at) is e.
+    void advance(double at, double e, Normal& n) {
+        const double e2 = e * e;
         // Transition e^{At} of A = a [[-1, 0], [1, -1]] over t.
         const double y1 = e * x1, y2 = e * (at * x1 + x2);
         // The noise's covariance over t for unit intensity, divided by a (the state's units):
@@ -133,10 +132,11 @@ void reset_turbulence(std::uint64_t seed) {
 }
 
 namespace {
-// The model's powers of (0.177 + 0.000823 h) and h^(1/3), a row per foot from 10 to 1000 ft,
-// reckoned once (the frame reads them, linearly between rows).
+// The model's scales, a row per foot of height from 10 to 1000 ft, reckoned once (the frame reads
+// them, linearly between rows): 1 / L_u, sigma_u / sigma_w, and sqrt(0.8 h^(1/3) / L_w) of the
+// rolling gradient's deviation.
 struct ScaleRow {
-    double length_u, ratio, cube_root;
+    double inverse_length_u, ratio, p_scale;
 };
 const ScaleRow* scale_rows() {
     static ScaleRow rows[992];
@@ -144,7 +144,7 @@ const ScaleRow* scale_rows() {
     if (!made) {
         for (int i = 0; i < 992; ++i) {
             const double h = std::min(1000.0, 10.0 + i), k = 0.177 + 0.000823 * h;
-            rows[i] = {h / std::pow(k, 1.2), 1.0 / std::pow(k, 0.4), std::cbrt(h)};
+            rows[i] = {std::pow(k, 1.2) / h, 1.0 / std::pow(k, 0.4), std::sqrt(0.8 * std::cbrt(h) / h)};
         }
         made = true;
     }
@@ -156,14 +156,32 @@ ScaleRow scales_at(double h) {
     const int i = int(at);
     const double f = at - i;
     const ScaleRow &a = rows[i], &b = rows[i + 1];
-    return {a.length_u + f * (b.length_u - a.length_u), a.ratio + f * (b.ratio - a.ratio), a.cube_root + f * (b.cube_root - a.cube_root)};
+    return {a.inverse_length_u + f * (b.inverse_length_u - a.inverse_length_u), a.ratio + f * (b.ratio - a.ratio),
+            a.p_scale + f * (b.p_scale - a.p_scale)};
+}
+
+// The span's terms, kept for the last span: pi / 4b and pi / 3b (per ft of air passed, the span's
+// lags of the rolling and pitching gradient and of the yawing one), and the rolling gradient's
+// sqrt((pi / 4b)^(1/3) pi^2 / (8b)).
+struct SpanTerms {
+    double span = 0.0, per_4b = 0.0, per_3b = 0.0, p_factor = 0.0;
+};
+const SpanTerms& span_terms(double b) {
+    static SpanTerms t;
+    if (b != t.span) {
+        t.span = b;
+        t.per_4b = pi / (4.0 * b);
+        t.per_3b = pi / (3.0 * b);
+        t.p_factor = std::sqrt(std::cbrt(pi / (4.0 * b)) * pi * pi / (8.0 * b));
+    }
+    return t;
 }
 }  // namespace
 
 void dryden_scales(double h, double* length_u, double* length_w, double* sigma_u_over_w) {
     const ScaleRow r = scales_at(h);
     *length_w = std::min(1000.0, std::max(10.0, h));
-    *length_u = r.length_u;
+    *length_u = 1.0 / r.inverse_length_u;
     *sigma_u_over_w = r.ratio;
 }
 
@@ -171,41 +189,41 @@ TurbulenceSample advance_turbulence(double seconds, double sigma_w, double h, do
     TurbulenceSample out;
     if (!(sigma_w > 0.0)) return out;
     const ScaleRow scale = scales_at(h);
-    const double length_w = std::min(1000.0, std::max(10.0, h)), length_u = scale.length_u, ratio = scale.ratio;
+    const double inverse_length_w = 1.0 / std::min(1000.0, std::max(10.0, h));
     const double speed = std::max(v, 5.0);  // frozen turbulence needs a speed through it
-    const double b = std::max(span, 0.5);
+    const SpanTerms& sp = span_terms(std::max(span, 0.5));
     Normal& n = air.normal;
-    if (seconds > 0.0) {
-        air.u.advance(seconds, length_u / speed, n);
-        air.v.advance(seconds, speed / length_u, n);
-        air.w.advance(seconds, speed / length_w, n);
-        air.p.advance(seconds, 4.0 * b / (pi * speed), n);
+    // The frozen field passed in the frame (ft): each process advances by it over its length.
+    // The longitudinal and lateral gusts share their length, the rolling gradient and the pitching
+    // gradient's lag their time: one decay each.
+    const double passed = seconds > 0.0 ? seconds * speed : 0.0;
+    const double along_u = passed * scale.inverse_length_u, along_w = passed * inverse_length_w, along_4b = passed * sp.per_4b;
+    const double decay_u = decay(along_u), decay_4b = decay(along_4b);
+    if (passed > 0.0) {
+        air.u.advance(decay_u, n);
+        air.v.advance(along_u, decay_u, n);
+        air.w.advance(along_w, decay(along_w), n);
+        air.p.advance(decay_4b, n);
     }
-    const double sigma_u = sigma_w * ratio;
+    const double sigma_u = sigma_w * scale.ratio;
     out.gust[0] = sigma_u * air.u.x;
     out.gust[1] = sigma_u * air.v.output();
     out.gust[2] = sigma_w * air.w.output();
     // The rolling gradient: Phi_p(W) = sigma_w^2 / L_w * 0.8 (pi L_w / 4b)^(1/3) / (1 + (4bW/pi)^2),
     // a first-order process of variance sigma_w^2 / L_w * 0.8 (pi L_w / 4b)^(1/3) * pi^2 / (8b).
-    static double span_seen = 0.0, span_root = 0.0;  // (pi / 4b)^(1/3) of the last span
-    if (b != span_seen) {
-        span_seen = b;
-        span_root = std::cbrt(pi / (4.0 * b));
-    }
-    const double p_variance = sigma_w * sigma_w / length_w * 0.8 * scale.cube_root * span_root * pi * pi / (8.0 * b);
-    out.dw_dy = std::sqrt(p_variance) * air.p.x;
-    // The gusts' change along the path, seen over the span: s/(1 + tau s) of the gust, over V.
-    const double tau_q = 4.0 * b / (pi * speed), tau_r = 3.0 * b / (pi * speed);
+    out.dw_dy = sigma_w * scale.p_scale * sp.p_factor * air.p.x;
+    // The gusts' change along the path, seen over the span: s/(1 + tau s) of the gust, over V, with
+    // tau = 4b / (pi V) (pitching) and 3b / (pi V) (yawing): per ft passed, pi / 4b and pi / 3b.
     if (!air.started) {
         air.w_seen = out.gust[2];
         air.v_seen = out.gust[1];
         air.started = true;
-    } else if (seconds > 0.0) {
-        air.w_seen += (1.0 - decay(seconds / tau_q)) * (out.gust[2] - air.w_seen);
-        air.v_seen += (1.0 - decay(seconds / tau_r)) * (out.gust[1] - air.v_seen);
+    } else if (passed > 0.0) {
+        air.w_seen += (1.0 - decay_4b) * (out.gust[2] - air.w_seen);
+        air.v_seen += (1.0 - decay(passed * sp.per_3b)) * (out.gust[1] - air.v_seen);
     }
-    out.dw_dx = (out.gust[2] - air.w_seen) / (speed * tau_q);
-    out.dv_dx = (out.gust[1] - air.v_seen) / (speed * tau_r);
+    out.dw_dx = (out.gust[2] - air.w_seen) * sp.per_4b;
+    out.dv_dx = (out.gust[1] - air.v_seen) * sp.per_3b;
     return out;
 }
 
