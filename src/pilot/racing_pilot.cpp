@@ -396,6 +396,22 @@ double lift_lane_out(double y_edge, double z) {
     return k.safety_margin_y + i_lane * step;
 }
 
+// The estimate of a base turn's carry is a level circle at the speed it began with; how the glider
+// pulls up and slows in it differs by glider, speed and slope. The pilot corrects the next turn's
+// start at that end by what this one missed (ft short of the aim) or overshot.
+void learn_from_base_turn(double missed) {
+    const RacingPilotGains& k = racing_pilot_gains;
+    double& late = state.turn_late[state.turn_from > 0];
+    const double beyond = -missed - k.turn_overshoot_kept;
+    // A second try at a base is flown from a slow turn back: how far it carries says nothing of
+    // the next turn at speed.
+    int& retried = state.turn_retried[state.turn_from > 0];
+    if (missed > 0.0) late = std::min(late + k.turn_learning * missed, k.turn_late_limit);
+    else if (beyond > 0.0 && !retried) late = std::max(late - k.turn_learning_over * beyond, -k.turn_early_limit);
+    retried = missed > 0.0;
+    state.base_turn = 0;
+}
+
 }  // namespace
 
 void reset_racing_pilot() { state = PilotState{}; }
@@ -522,6 +538,15 @@ void racing_pilot_fly(double dt_s) {
             state.turn_reach = before * x;
         }
         if (state.turning) state.direction = before;  // a turn under way is finished first
+        // A base turn that has carried the glider round without crossing the base (a gust cut it
+        // short) is given up as soon as it turns away from the base: the glider goes straight
+        // back toward it, a quarter turn, rather than round and back again, three.
+        if (state.turning && state.base_turn && state.turn_from * vx < 0.0 &&
+            state.turn_reach < base_x && state.direction == -state.turn_from && (next_base == 1 ? +1 : -1) == state.turn_from) {
+            learn_from_base_turn(base_x + turn_margin - state.turn_reach);
+            state.turning = 0;
+            state.direction = state.turn_from;
+        }
     }
     if (state.direction != before) {
         state.turning = 1;
@@ -548,21 +573,8 @@ void racing_pilot_fly(double dt_s) {
         if (error * state.turn_sign < 0.0 && std::fabs(error) > 0.5 * pi) error += state.turn_sign * 2 * pi;
         if (std::fabs(error) < 0.35) {
             state.turning = 0;
-            // The estimate of the turn's carry is a level circle at the speed it began with;
-            // how the glider pulls up and slows in it differs by glider, speed and slope. The
-            // pilot corrects the next turn's start by what this one missed or overshot.
-            if (state.base_turn) {
-                const double missed = base_x + turn_margin - state.turn_reach;
-                double& late = state.turn_late[state.turn_from > 0];
-                const double beyond = -missed - k.turn_overshoot_kept;
-                // A second try at a base is flown from a slow turn back: how far it carries says
-                // nothing of the next turn at speed.
-                int& retried = state.turn_retried[state.turn_from > 0];
-                if (missed > 0.0) late = std::min(late + k.turn_learning * missed, k.turn_late_limit);
-                else if (beyond > 0.0 && !retried) late = std::max(late - k.turn_learning_over * beyond, -k.turn_early_limit);
-                retried = missed > 0.0;
-                state.base_turn = 0;
-            }
+            // The pilot corrects the next turn's start by what this one missed or overshot.
+            if (state.base_turn) learn_from_base_turn(base_x + turn_margin - state.turn_reach);
         }
     }
     // The pilot also keeps clear of the ground under the glider: the face below the lane, and at

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "common/course_logic.h"
 #include "common/test_support.h"
@@ -177,6 +178,53 @@ TEST(RacingPilot, CleanRunsInLightTurbulence) {
             expect_finished_without_penalties(runs, (std::string("turbulence ") + turbulence + ", seed " + seed).c_str());
         }
     }
+}
+
+// A base turn that a gust cuts short is given up as soon as it turns away from the base: the
+// glider flies straight back across it rather than round and back again. CAPE_COD's weak lift at
+// 20 ft/s in the shipped air of seed 10 cuts one short just inside the left base; flown round again
+// there, the run crashed on its seventh leg.
+TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
+    TempDir dir;
+    std::string cfg = shipped_file("f3f.cfg");  // light turbulence, the wind wandering
+    cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity 20");
+    cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
+    dir.write("f3f.cfg", cfg);
+    dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
+    ASSERT_EQ(sim("--autopilot --seed 10 --trace t.csv"), 0) << dir.read("err.txt");
+    const std::string out = dir.read("out.txt");
+    double t = 0.0;
+    int penalties = -1;
+    const auto at = out.find("Autopilot: run ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "Autopilot: run %lf s, penalties %d", &t, &penalties), 2);
+    EXPECT_EQ(penalties, 0);
+    // Where the ground track along the course turns back, from the trace's x column.
+    std::vector<double> reversals;
+    std::ifstream in("t.csv");
+    std::string line;
+    std::getline(in, line);
+    double last_x = 0.0, last_dx = 0.0;
+    bool first = true;
+    for (int row = 0; std::getline(in, line); ++row) {
+        if (row % 5) continue;
+        const double x = std::atof(line.c_str() + line.find(',') + 1);
+        const double dx = x - last_x;
+        if (!first && std::fabs(dx) > 0.01) {
+            if (dx * last_dx < 0.0) reversals.push_back(last_x);
+            last_dx = dx;
+        }
+        last_x = x;
+        first = false;
+    }
+    std::size_t short_turn = reversals.size();
+    for (std::size_t i = 0; i + 1 < reversals.size() && short_turn == reversals.size(); ++i)
+        if (std::fabs(reversals[i]) > 134.0 && std::fabs(reversals[i]) < 164.0) short_turn = i;
+    ASSERT_LT(short_turn + 1, reversals.size()) << "a turn cut short of a base";
+    EXPECT_LT(std::fabs(reversals[short_turn + 1] - reversals[short_turn]), 40.0)
+        << "turned back toward the base at " << reversals[short_turn + 1] << " ft after falling short at " << reversals[short_turn];
+    ASSERT_LT(short_turn + 2, reversals.size());
+    EXPECT_GT(reversals[short_turn + 2] * reversals[short_turn], 164.0 * 164.0) << "then across it";
 }
 
 // The shipped thermals (and their sink) cost the racer at most 3 s over the still day's target,
