@@ -540,7 +540,8 @@ void racing_pilot_fly(double dt_s) {
         if (state.turning) state.direction = before;  // a turn under way is finished first
         // A base turn that has carried the glider round without crossing the base (a gust cut it
         // short) is given up as soon as it turns away from the base: the glider goes straight
-        // back toward it, a quarter turn, rather than round and back again, three.
+        // back toward it, a quarter of a circle, where finishing the turn and coming round again
+        // would take three quarters.
         if (state.turning && state.base_turn && state.turn_from * vx < 0.0 &&
             state.turn_reach < base_x && state.direction == -state.turn_from && (next_base == 1 ? +1 : -1) == state.turn_from) {
             learn_from_base_turn(base_x + turn_margin - state.turn_reach);
