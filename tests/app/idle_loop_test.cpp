@@ -26,6 +26,15 @@ void start_flight(float dt) {
     reset_flight();
 }
 
+// The flight moved to a shipped site file, `file` (data/NAME.site) loaded and flown.
+bool fly_shipped_site(const char* file, const char* name, std::string* why) {
+    TempDir dir;
+    dir.write(file, read_text_file(source_path(std::string("data/") + file)));
+    if (!load_site_file_named(name, why)) return false;
+    sim_settings.location = SITE_FILE;
+    return true;
+}
+
 TEST(IdleLoop, FirstCallRebasesAndRunsNoStepButSamplesTheWind) {
     start_flight(0.01f);
     EXPECT_EQ(run_idle_frame(123456), 0);
@@ -143,10 +152,7 @@ TEST(IdleLoop, OverASiteFileTheAirKeepsTheWindOfItsHeightUpstream) {
     start_flight(0.01f);
     sim_settings.thermal_density = 0.0f;
     std::string why;
-    TempDir dir;
-    dir.write("ridge.site", read_text_file(source_path("data/ridge.site")));
-    ASSERT_TRUE(load_site_file_named("RIDGE", &why)) << why;
-    sim_settings.location = SITE_FILE;
+    ASSERT_TRUE(fly_shipped_site("ridge.site", "RIDGE", &why)) << why;
     const SlopeFlow& flow = flying_site_flow;
     EXPECT_NEAR(slope_flow_upstream_height(flow, flying_site, 4000.0, 40.0), 40.0, 0.5) << "far in front, its own height";
     const double over_edge = slope_flow_upstream_height(flow, flying_site, 0.0, 215.0);
@@ -176,10 +182,7 @@ TEST(IdleLoop, TheAirInTheBubbleBehindASteepEdgeIsTwiceAsRough) {
     sim_settings.thermal_density = 0.0f;
     sim_settings.turbulence = 1.0f;
     std::string why;
-    TempDir dir;
-    dir.write("seacliff.site", read_text_file(source_path("data/seacliff.site")));
-    ASSERT_TRUE(load_site_file_named("SEACLIFF", &why)) << why;
-    sim_settings.location = SITE_FILE;
+    ASSERT_TRUE(fly_shipped_site("seacliff.site", "SEACLIFF", &why)) << why;
     const auto deviation = [](double across) {
         generic_.field_position_v[0] = 0.0;
         generic_.field_position_v[1] = across;
