@@ -70,18 +70,6 @@ void pilot_place(double* x, double* y) {
     }
 }
 
-void launch_place(double* x, double* y) {
-    if (site_file_flown() && flying_site.has_launch) {
-        *x = flying_site.launch_along;
-        *y = flying_site.launch_across;
-    } else if (site_file_flown() || sim_settings.location != CAPE_COD) {
-        pilot_place(x, y);
-    } else {
-        *x = 0.0;  // the sea cliff's edge, in front of the pilot's place
-        *y = 0.0;
-    }
-}
-
 namespace {
 const double default_landing_radius = 50.0;  // ft: a circle 30 m across
 const double landing_behind_pilot = 100.0;   // ft: clear of the lift over the edge

@@ -29,11 +29,10 @@ bool load_site_file_named(const std::string& name, std::string* why);
 double ground_under(double north, double east, int* surface);
 
 // Places on the ground of the site flown, in the field frame (x along the slope, y across,
-// toward the wind positive): where the pilot stands, where the glider is thrown from, and the
-// landing area. At CAPE_COD the pilot stands where rc_pilot_pos puts him and the glider is thrown
-// at the edge; at the flat fields both are the pilot's place by the start point.
+// toward the wind positive): where the pilot stands and the landing area. At CAPE_COD the pilot
+// stands where rc_pilot_pos puts him, at the flat fields by the start point. (Where the glider is
+// thrown from is the loader's launch_along, launch_across.)
 void pilot_place(double* x, double* y);
-void launch_place(double* x, double* y);
 struct LandingArea {
     double x, y, radius;  // ft
 };
