@@ -86,11 +86,16 @@ void add_turbulence(double seconds) {
                                                : 0.0;
     const double sigma_w = 0.1 * w20 * intensity * surface_turbulence_factor(surface) * (1.0 + separated);
     const TurbulenceSample t = advance_turbulence(seconds, sigma_w, h, g.airspeed, aircraft_data.B_ref);
-    // The gusts along the body axes, into the field's north, east and down.
+    // The gusts along the body axes, into the field's north, east and down; near the ground the
+    // vertical one is blocked.
     const double(*m)[3] = g.local_to_body_m;
-    for (int k = 0; k < 3; ++k) g.wind_local_v[k] += m[0][k] * t.gust[0] + m[1][k] * t.gust[1] + m[2][k] * t.gust[2];
-    g.gust_gradient_v[0] = t.dw_dy;
-    g.gust_gradient_v[1] = t.dw_dx;
+    const double blocked = ground_blocking(h);
+    for (int k = 0; k < 3; ++k) {
+        const double gust = m[0][k] * t.gust[0] + m[1][k] * t.gust[1] + m[2][k] * t.gust[2];
+        g.wind_local_v[k] += k == 2 ? blocked * gust : gust;
+    }
+    g.gust_gradient_v[0] = blocked * t.dw_dy;
+    g.gust_gradient_v[1] = blocked * t.dw_dx;
     g.gust_gradient_v[2] = t.dv_dx;
 }
 

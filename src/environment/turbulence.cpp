@@ -227,6 +227,12 @@ TurbulenceSample advance_turbulence(double seconds, double sigma_w, double h, do
     return out;
 }
 
+double ground_blocking(double h) {
+    const double lowest_length_w = 10.0;
+    if (!(h < lowest_length_w)) return 1.0;
+    return h > 0.0 ? std::cbrt(h / lowest_length_w) : 0.0;
+}
+
 double surface_roughness_ft(int surface) {
     // Roughness lengths of the surface layer (m): open sea 0.0002, wet beach 0.001, sand 0.003,
     // short grass 0.03, scrub 0.1, rock and boulders 0.05.

@@ -41,6 +41,12 @@ TurbulenceSample advance_turbulence(double seconds, double sigma_w, double h, do
 // sigma_u / sigma_w.
 void dryden_scales(double h, double* length_u, double* length_w, double* sigma_u_over_w);
 
+// The ground stops the air moving through it: within a length L_w (10 ft) of the ground an eddy
+// can be no deeper than its height over it, and an eddy's speed goes as its size^(1/3), so the
+// vertical gust and its gradients fall as (h / L_w)^(1/3) toward the ground (the blocking layer of
+// turbulence at a surface, Hunt and Graham 1978: w'^2 ~ (z / L)^(2/3)). 1 from 10 ft up.
+double ground_blocking(double h);
+
 // The surface's share of the turbulence, against grass (1): from the surface layer's intensity
 // sigma_u ~ 2.4 u* with a log profile, 2.4 kappa / ln(z / z0) at 20 ft, z0 the surface's
 // roughness length.

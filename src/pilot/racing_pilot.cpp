@@ -44,6 +44,7 @@ const double landing_hold_let_down = 0.3;
 const double landing_hold_crow = 0.06;
 const double landing_hold_s = 2.6;
 const double landing_skid_friction = 0.15;
+const double landing_bounce_s = 0.1;  // s off the ground after a touch: flown again
 // Into a wind of at least landing_hang_wind times its safe speed the glider hangs in it over the
 // area; high over the area in any wind (landing_hang_above ft over the circuit's height) it hangs
 // too. Hanging, it closes on its aim at most landing_hang_closing ft/s, sideways at
@@ -109,6 +110,7 @@ struct PilotState {
     double landing_speed = 0.0;  // the airspeed the landing is flown by, over landing_speed_s
     double speed_integral = 0.0;  // ft of the approach speed missed (its error's integral, ft/s·s)
     double flown_s = 0.0;  // since the flight began (the throw, with a hand launch)
+    double off_ground_s = 0.0;  // since the skids last touched
 };
 PilotState state;
 
@@ -218,7 +220,11 @@ void fly_landing(double dt_s, double base_x) {
         state.landing = LANDING_CLIMB;
         state.landing_speed = g.airspeed;
     }
+    // On the skids the stick goes forward. A glider that a bounce or a gust has put back in the
+    // air is flown again, held off as on the final, not pushed into the ground.
+    state.off_ground_s = gear_touching ? 0.0 : state.off_ground_s + dt_s;
     if (gear_touching) state.landing = LANDING_GROUND;
+    else if (state.landing == LANDING_GROUND && state.off_ground_s > landing_bounce_s) state.landing = LANDING_FINAL;
 
     double heading = psi, wanted_speed = approach, bank_limit = landing_turn_bank;
     double crow = 0.0;
@@ -366,7 +372,7 @@ void fly_landing(double dt_s, double base_x) {
         const double error_now = state.landing_speed - wanted_speed;
         if (std::fabs(error_now) < 8.0) state.speed_integral = clamp(state.speed_integral + error_now * dt_s, 8.0);
         fly_speed(wanted_speed - 0.5 * state.speed_integral, state.landing_speed, dt_s, landing_speed_gain, 0.9,
-                  state.landing == LANDING_FINAL ? -landing_steepest : -0.5);
+                  state.landing == LANDING_FINAL || h < landing_low_height ? -landing_steepest : -0.5);
     }
     rudder_against_sideslip();
     pilot_controls.crow = float(crow);

@@ -203,4 +203,40 @@ TEST(IdleLoop, TheAirInTheBubbleBehindASteepEdgeIsTwiceAsRough) {
     EXPECT_NEAR(inside / outside, 2.0, 0.3) << inside << " ft/s in the bubble, " << outside << " ft/s outside it";
 }
 
+// The ground stops the air moving through it: over the empty field's grass in light turbulence
+// the vertical gust's deviation is the model's from 10 ft up (the same at 40 ft), and below 10 ft
+// falls as (h / 10 ft)^(1/3): at 2.5 ft 0.63 of it, at 0.3 ft 0.31; the gusts along the ground
+// keep theirs.
+TEST(IdleLoop, TheGroundBlocksTheVerticalGust) {
+    const auto deviations = [](double h, double* along) {
+        start_flight(0.01f);
+        sim_settings.location = ZAREROZI;
+        sim_settings.thermal_density = 0.0f;
+        sim_settings.turbulence = 1.0f;
+        generic_.field_position_v[0] = 0.0;
+        generic_.field_position_v[1] = 0.0;
+        generic_.field_position_v[2] = h;
+        generic_.airspeed = 60.0;
+        double sum[2] = {0.0, 0.0}, squares[2] = {0.0, 0.0};
+        const int n = 100000;  // 1000 s of frames, the glider held there
+        for (int i = 0; i < n; ++i) {
+            sample_wind(0.01);
+            const double value[2] = {generic_.wind_local_v[2], std::hypot(generic_.wind_local_v[0], generic_.wind_local_v[1])};
+            for (int k = 0; k < 2; ++k) sum[k] += value[k], squares[k] += value[k] * value[k];
+        }
+        double sd[2];
+        for (int k = 0; k < 2; ++k) sd[k] = std::sqrt(squares[k] / n - sum[k] * sum[k] / (double(n) * n));
+        *along = sd[1];
+        return sd[0];
+    };
+    double along_10, along;
+    const double at_10 = deviations(10.0, &along_10);
+    EXPECT_NEAR(at_10, 0.1 * 20.0, 0.2) << "a tenth of the wind at 10 ft";
+    EXPECT_NEAR(deviations(40.0, &along) / at_10, 1.0, 0.1) << "full above 10 ft";
+    for (const double h : {2.5, 0.3}) {
+        EXPECT_NEAR(deviations(h, &along) / at_10, std::cbrt(h / 10.0), 0.01) << h << " ft";
+        EXPECT_NEAR(along, along_10, 1e-9) << h << " ft: the gusts along the ground";
+    }
+}
+
 }  // namespace

@@ -432,3 +432,22 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
         }
     }
 }
+
+// A glider that bounces off its skids back into the air is flown again, held off as on the final,
+// not pushed into the ground with the stick forward: at RIDGE in 20 ft/s of light turbulence, the
+// air of seed 5, the touchdown bounces, and the landing ends on the top, not in a crash.
+TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
+    TempDir dir;
+    settings(dir, 20);
+    dir.write("ridge.site", shipped_file("ridge.site"));
+    std::string cfg = in_steady_air(shipped_file("f3f.cfg"), "1");
+    cfg.replace(cfg.find("location CAPE_COD"), 17, "location RIDGE");
+    cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity 20");
+    cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
+    dir.write("f3f.cfg", cfg);
+    EXPECT_EQ(sim("--autopilot --launch --seed 5"), 0) << dir.read("out.txt");
+    const std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find("\nLanded "), std::string::npos) << out;
+    EXPECT_NE(out.find(" on the top"), std::string::npos) << out;
+    EXPECT_EQ(out.find("rashed"), std::string::npos) << out;
+}
