@@ -80,7 +80,14 @@ void aerodynamic_model() {
     }
 
     // 3-4. Section lift coefficients; the outer sections see the roll rate at eta_loc.
-    const double alpha_e = alpha - a.Alpha_0;
+    // Past a right angle the air comes at the wing from behind (a glider on the ground with the
+    // wind at its tail, or tumbling): the wing then meets it at the angle mirrored about the right
+    // angle, so that its stall is no deeper than broadside on. Unmirrored, the stall's drag at an
+    // angle near half a turn came to some 14 times the dynamic pressure and area, and a breeze of a
+    // few ft/s pushed a landed glider over the ground faster than its skids could stop it.
+    const double half_turn = 3.141592653589793;
+    const double alpha_wing = alpha > 0.5 * half_turn ? half_turn - alpha : alpha < -0.5 * half_turn ? -half_turn - alpha : alpha;
+    const double alpha_e = alpha_wing - a.Alpha_0;
     const double cl_left = a.CL_0 + a.CL_a * (alpha_e - a.eta_loc * p_hat);
     const double cl_mid = a.CL_0 + a.CL_a * alpha_e;
     const double cl_right = a.CL_0 + a.CL_a * (alpha_e + a.eta_loc * p_hat);

@@ -395,3 +395,27 @@ TEST(Engine, ThrottleBelowThresholdGivesNoThrust) {
 }
 
 }  // namespace
+
+// The air from behind (a glider on the ground with the wind at its tail, or tumbling): the wing
+// meets it at the angle mirrored about the right angle. No angle pushes harder than broadside on,
+// the force has no jump at the right angle, and near half a turn it is a wing's, not the 14 times
+// the dynamic pressure and area that blew a landed glider along in a breeze.
+TEST(Aerodynamics, AirFromBehindPushesNoHarderThanBroadsideOn) {
+    load_shipped_glider();
+    aircraft_data.CD_stall = 0.05;
+    const double pi = 3.141592653589793, speed = 10.0;
+    const double qs = 0.5 * 0.00237701 * speed * speed * aircraft_data.S_ref;
+    const auto force = [&](double alpha) {
+        set_air_state(speed, alpha, 0.0);
+        aerodynamic_model();
+        const double* f = generic_.aero_force_v;
+        return std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]) / qs;
+    };
+    const double broadside = force(0.5 * pi);
+    EXPECT_GT(broadside, 1.0);
+    for (int i = -314; i <= 314; ++i) EXPECT_LE(force(0.01 * i), 1.05 * broadside) << 0.01 * i << " rad";
+    for (const double side : {1.0, -1.0}) {
+        EXPECT_NEAR(force(side * (0.5 * pi + 1e-6)), force(side * (0.5 * pi - 1e-6)), 1e-3) << side;
+        EXPECT_LT(force(side * (pi - 0.05)), 1.0) << side;
+    }
+}
