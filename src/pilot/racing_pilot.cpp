@@ -593,7 +593,10 @@ void racing_pilot_fly(double dt_s) {
         std::max(ground_at(x, g.field_position_v[1]),
                  ground_at(x + g.v_local_ground_v[0] * ahead_s, g.field_position_v[1] + g.v_local_ground_v[1] * ahead_s));
     const double lowest_z = std::max(state.lowest_z, ground_under - z_edge + clearance);
-    const double z_low = std::min(z, z - g.v_local_ground_v[2] * ahead_s);
+    // Thrown from the hand high over the slope, the glider dives a long way to its lane before
+    // the run: the height a moment further ahead, so that the pull-out comes in time.
+    const bool thrown = sim_settings.launch_mode == LAUNCH_HAND && !run_started;
+    const double z_low = std::min(z, z - g.v_local_ground_v[2] * (thrown ? std::max(ahead_s, k.throw_lookahead_s) : ahead_s));
     // A turn banks no steeper than its pull can hold the height at, and a little more.
     const double level_bank = std::acos(1.0 / turn_pull(v));
     // Below the least height, no steeper than that.

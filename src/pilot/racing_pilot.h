@@ -18,6 +18,8 @@ struct RacingPilotGains {
     double lane_clearance = 20.0;   // ft: but at least this high over the ground under it,
     double ground_clearance = 10.0; // ft: the pilot never lets the glider sink nearer the ground under it
     double ground_lookahead_s = 0.0; // s: the ground and the height are judged this far ahead
+    double throw_lookahead_s = 1.0;  // s: and from a throw until the run, this far: the dive off
+                                     // the launch into the course is pulled out in time
     double turbulence_clearance = 8.9; // ft more clearance per ft/s of the day's gusts
     double turbulence_wind_s = 0.578; // s the wind is judged over per step of turbulence
     double turbulence_turn_margin = 1.568;  // ft further beyond the base per ft/s of the day's gusts

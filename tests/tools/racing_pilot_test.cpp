@@ -451,3 +451,28 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     EXPECT_NE(out.find(" on the top"), std::string::npos) << out;
     EXPECT_EQ(out.find("rashed"), std::string::npos) << out;
 }
+
+// Thrown at CAPE_COD into 45 ft/s, the glider dives from some 120 ft over the beach to its lane
+// before the run; judging the height a second ahead, the pilot pulls out in time. With the throw
+// of seed 18 the dive bottoms out above 40 ft in smooth air (it went to 35), and in that seed's
+// light turbulence above 20 ft (it went to 15, and on into the beach); the flight goes on to its
+// run and its landing.
+TEST(LaunchAndLanding, TheDiveOffTheThrowIsPulledOutInTime) {
+    for (const char* turbulence : {"0", "1"}) {
+        TempDir dir;
+        settings(dir, 45, false, turbulence);
+        ASSERT_EQ(sim("--autopilot --launch --seed 18 --trace t.csv"), 0) << turbulence << ": " << dir.read("out.txt");
+        const std::string out = dir.read("out.txt");
+        EXPECT_NE(out.find("Autopilot: run "), std::string::npos) << turbulence << ": " << out;
+        EXPECT_NE(out.find("Autopilot: landed "), std::string::npos) << turbulence << ": " << out;
+        std::ifstream in(dir.file("t.csv").c_str());
+        std::string line;
+        std::getline(in, line);
+        double lowest = 1e9;
+        while (std::getline(in, line)) {
+            double t, x, y, z;
+            if (std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &t, &x, &y, &z) == 4 && t > 1.5 && t < 15.0) lowest = std::min(lowest, z);
+        }
+        EXPECT_GT(lowest, std::string(turbulence) == "0" ? 40.0 : 20.0) << turbulence << ": the lowest of the dive";
+    }
+}
