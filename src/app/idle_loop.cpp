@@ -86,14 +86,18 @@ void add_turbulence(double seconds) {
                                                : 0.0;
     const double sigma_w = 0.1 * w20 * intensity * surface_turbulence_factor(surface) * (1.0 + separated);
     const TurbulenceSample t = advance_turbulence(seconds, sigma_w, h, g.airspeed, aircraft_data.B_ref);
-    // The gusts along the body axes, into the field's north, east and down; near the ground the
-    // vertical one is blocked.
-    const double(*m)[3] = g.local_to_body_m;
+    // The low-altitude model's axes: the longitudinal gust along the level way the glider moves
+    // through the mean air (its heading when it hardly moves through it), the lateral one level
+    // across it, the vertical one vertical, and blocked near the ground. (Above 1000 ft the
+    // turbulence is the same every way.)
+    const double air_n = g.v_local_ground_v[0] - g.wind_local_v[0], air_e = g.v_local_ground_v[1] - g.wind_local_v[1];
+    const double level = std::hypot(air_n, air_e);
+    const double cn = level > 1.0 ? air_n / level : std::cos(g.euler_angles_v[2]);
+    const double ce = level > 1.0 ? air_e / level : std::sin(g.euler_angles_v[2]);
     const double blocked = ground_blocking(h);
-    for (int k = 0; k < 3; ++k) {
-        const double gust = m[0][k] * t.gust[0] + m[1][k] * t.gust[1] + m[2][k] * t.gust[2];
-        g.wind_local_v[k] += k == 2 ? blocked * gust : gust;
-    }
+    g.wind_local_v[0] += cn * t.gust[0] - ce * t.gust[1];
+    g.wind_local_v[1] += ce * t.gust[0] + cn * t.gust[1];
+    g.wind_local_v[2] += blocked * t.gust[2];
     g.gust_gradient_v[0] = blocked * t.dw_dy;
     g.gust_gradient_v[1] = blocked * t.dw_dx;
     g.gust_gradient_v[2] = t.dv_dx;

@@ -11,7 +11,9 @@
 //   Phi_w(W) = sigma_w^2 (L_w / pi) (1 + 3 (L_w W)^2) / (1 + (L_w W)^2)^2   (and v with L_v),
 // the rotational ones: p_g (the rolling gradient dw/dy) a first-order process of the span b,
 // q_g (dw/dx) and r_g (dv/dx) the gusts' change along the flight path seen over the span
-// (lags of 4b / (pi V) and 3b / (pi V)).
+// (lags of 4b / (pi V) and 3b / (pi V)). As the low-altitude model has them, the linear gusts lie
+// along the level way through the air (u), level across it (v) and vertical (w); the rotational
+// ones are the wing's, in body axes.
 //
 // Each process is advanced exactly over the time it is asked for (a first-order or a
 // double-pole Gauss-Markov process, its transition and its noise's covariance in closed form),
@@ -22,7 +24,9 @@
 #include <cstdint>
 
 struct TurbulenceSample {
-    double gust[3] = {0.0, 0.0, 0.0};  // ft/s along the body axes (forward, right, down)
+    // ft/s along the turbulence's axes: level along the way through the air, level to its right,
+    // and down.
+    double gust[3] = {0.0, 0.0, 0.0};
     // 1/s: the gusts' gradient in body axes, as the wind's gradient enters the wing's rates:
     // dw/dy (rolling), dw/dx (pitching), dv/dx (yawing).
     double dw_dy = 0.0, dw_dx = 0.0, dv_dx = 0.0;

@@ -20,10 +20,10 @@ struct RacingPilotGains {
     double ground_lookahead_s = 0.0; // s: the ground and the height are judged this far ahead
     double throw_lookahead_s = 1.0;  // s: and from a throw until the run, this far: the dive off
                                      // the launch into the course is pulled out in time
-    double turbulence_clearance = 8.9; // ft more clearance per ft/s of the day's gusts
-    double turbulence_wind_s = 0.578; // s the wind is judged over per step of turbulence
-    double turbulence_turn_margin = 1.568;  // ft further beyond the base per ft/s of the day's gusts
-    double turbulence_speed_s = 1.327;  // s the airspeed is judged over per step of turbulence
+    double turbulence_clearance = 9.08; // ft more clearance per ft/s of the day's gusts
+    double turbulence_wind_s = 0.0; // s the wind is judged over per step of turbulence
+    double turbulence_turn_margin = 2.6156;  // ft further beyond the base per ft/s of the day's gusts
+    double turbulence_speed_s = 0.9849;  // s the airspeed is judged over per step of turbulence
     double wander_clearance = 4.79;    // ft more clearance per ft/s of the wind's wander
     double ground_pitch = 0.0;      // rad of climb per ft below the least height (0: the nose held level)
     double lane_z = 72.95;          // ft: height of the lane, below the edge (the hilltop is at 100 ft),

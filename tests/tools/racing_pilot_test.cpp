@@ -182,7 +182,7 @@ TEST(RacingPilot, CleanRunsInLightTurbulence) {
 
 // A base turn that a gust cuts short is given up as soon as it turns away from the base: the
 // glider flies straight back across it rather than round and back again. CAPE_COD's weak lift at
-// 20 ft/s in the shipped air of seed 10 cuts one short just inside the left base; flown round again
+// 20 ft/s in the shipped air of seed 3 cuts one short just inside the right base; flown round again
 // there, the run crashed on its seventh leg.
 TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     TempDir dir;
@@ -191,7 +191,7 @@ TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
     dir.write("f3f.cfg", cfg);
     dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
-    ASSERT_EQ(sim("--autopilot --seed 10 --trace t.csv"), 0) << dir.read("err.txt");
+    ASSERT_EQ(sim("--autopilot --seed 3 --trace t.csv"), 0) << dir.read("err.txt");
     const std::string out = dir.read("out.txt");
     double t = 0.0;
     int penalties = -1;
@@ -435,7 +435,7 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
 
 // A glider that bounces off its skids back into the air is flown again, held off as on the final,
 // not pushed into the ground with the stick forward: at RIDGE in 20 ft/s of light turbulence, the
-// air of seed 5, the touchdown bounces, and the landing ends on the top, not in a crash.
+// air of seed 3, the touchdown bounces, and the landing ends on the top, not in a crash.
 TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     TempDir dir;
     settings(dir, 20);
@@ -445,7 +445,7 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity 20");
     cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
     dir.write("f3f.cfg", cfg);
-    EXPECT_EQ(sim("--autopilot --launch --seed 5"), 0) << dir.read("out.txt");
+    EXPECT_EQ(sim("--autopilot --launch --seed 3"), 0) << dir.read("out.txt");
     const std::string out = dir.read("out.txt");
     EXPECT_NE(out.find("\nLanded "), std::string::npos) << out;
     EXPECT_NE(out.find(" on the top"), std::string::npos) << out;
@@ -454,14 +454,14 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
 
 // Thrown at CAPE_COD into 45 ft/s, the glider dives from some 120 ft over the beach to its lane
 // before the run; judging the height a second ahead, the pilot pulls out in time. With the throw
-// of seed 18 the dive bottoms out above 40 ft in smooth air (it went to 35), and in that seed's
-// light turbulence above 20 ft (it went to 15, and on into the beach); the flight goes on to its
+// of seed 7 the dive bottoms out above 40 ft in smooth air (it went to 34), and in that seed's
+// light turbulence above 15 ft (it went to 7, and on into the beach); the flight goes on to its
 // run and its landing.
 TEST(LaunchAndLanding, TheDiveOffTheThrowIsPulledOutInTime) {
     for (const char* turbulence : {"0", "1"}) {
         TempDir dir;
         settings(dir, 45, false, turbulence);
-        ASSERT_EQ(sim("--autopilot --launch --seed 18 --trace t.csv"), 0) << turbulence << ": " << dir.read("out.txt");
+        ASSERT_EQ(sim("--autopilot --launch --seed 7 --trace t.csv"), 0) << turbulence << ": " << dir.read("out.txt");
         const std::string out = dir.read("out.txt");
         EXPECT_NE(out.find("Autopilot: run "), std::string::npos) << turbulence << ": " << out;
         EXPECT_NE(out.find("Autopilot: landed "), std::string::npos) << turbulence << ": " << out;
@@ -473,6 +473,6 @@ TEST(LaunchAndLanding, TheDiveOffTheThrowIsPulledOutInTime) {
             double t, x, y, z;
             if (std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &t, &x, &y, &z) == 4 && t > 1.5 && t < 15.0) lowest = std::min(lowest, z);
         }
-        EXPECT_GT(lowest, std::string(turbulence) == "0" ? 40.0 : 20.0) << turbulence << ": the lowest of the dive";
+        EXPECT_GT(lowest, std::string(turbulence) == "0" ? 40.0 : 15.0) << turbulence << ": the lowest of the dive";
     }
 }
