@@ -98,7 +98,8 @@ struct PilotState {
     double turn_late[2] = {0.0, 0.0};  // ft: the turns at each end (-x, +x) begin this much later
                                        // than the estimate says
     int turn_retried[2] = {0, 0};      // the last turn at that end fell short: the next is a second try
-    // The wind as the pilot judges it: the air's mean over the last seconds, not each gust.
+    // The wind as the pilot judges it: the air's mean over turbulence_wind_s per step of
+    // turbulence (as the gains stand, the wind as met).
     bool wind_known = false;
     double wind_north = 0.0, wind_east = 0.0;
     double speed_judged = 0.0;  // the airspeed the speed is flown by: in turbulence, its mean
@@ -435,7 +436,7 @@ void racing_pilot_fly(double dt_s) {
     const double phi = g.euler_angles_v[0], theta = g.euler_angles_v[1], psi = g.euler_angles_v[2];
     const double v = g.airspeed;
     const AircraftData& a = aircraft_data;
-    // In turbulence the pilot judges the wind over longer and keeps further from the ground: the
+    // In turbulence the pilot judges its airspeed over longer and keeps further from the ground: the
     // day's gusts (a tenth of the wind times the turbulence setting) are known.
     const double day_gusts = 0.1 * sim_settings.wind_velocity * std::max(0.0f, sim_settings.turbulence);
     if (state.trim_speed == 0.0) {
@@ -457,8 +458,8 @@ void racing_pilot_fly(double dt_s) {
         }
     }
 
-    // The wind the pilot flies by: the air's mean over a few seconds (a pilot reads the day's
-    // wind, and rides the gusts).
+    // The wind the pilot flies by: the air's mean over turbulence_wind_s per step of turbulence.
+    // As the gains stand that is the wind it meets: it rides the gusts by its airspeed's mean.
     const double wind_seconds = k.turbulence_wind_s * std::max(0.0f, sim_settings.turbulence);
     // A wandering wind's lulls leave less lift: more height in hand for them.
     const double lulls = sim_settings.wind_velocity * 0.01 * std::max(0.0f, sim_settings.wind_wander_speed);
