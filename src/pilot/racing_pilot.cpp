@@ -570,6 +570,14 @@ void racing_pilot_fly(double dt_s) {
     const double leg_speed = std::max(state.speed_target, v);
     double across = clamp(k.track_gain * (lane - y), 0.5 * leg_speed);
     if (y < k.safety_margin_y) across = std::max(across, 0.3 * leg_speed);
+    // In rough air a turn can sink the glider far under its lane, out over the low face. Closing
+    // on the slope from there it would meet the rising ground before the lane: it flies along the
+    // slope where it is until the ground a moment further in lies far enough under it.
+    if (day_gusts > 0.0 && run_started && across < 0.0) {
+        const double in_y = g.field_position_v[1] + across * k.face_look_in_s;
+        const double ground_in = (site ? site_ground_height(flying_site, in_y) : ground_height(x, in_y)) - z_edge;
+        if (ground_in > z - k.ground_clearance) across = 0.0;
+    }
     // The air velocity that makes good the crossing track first (the wind blows toward the
     // land); what the airspeed leaves goes along the slope.
     const double air_across = across - state.wind_east;

@@ -25,6 +25,9 @@ struct RacingPilotGains {
     double turbulence_turn_margin = 2.6156;  // ft further beyond the base per ft/s of the day's gusts
     double turbulence_speed_s = 0.9849;  // s the airspeed is judged over per step of turbulence
     double wander_clearance = 4.79;    // ft more clearance per ft/s of the wind's wander
+    double face_look_in_s = 1.0;       // s: in turbulence the glider closes on the slope only while
+                                       // the ground it would be over this much later lies the
+                                       // ground clearance under it
     double ground_pitch = 0.0;      // rad of climb per ft below the least height (0: the nose held level)
     double lane_z = 72.95;          // ft: height of the lane, below the edge (the hilltop is at 100 ft),
                                    // where the cliff's face lifts more

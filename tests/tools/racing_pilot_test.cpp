@@ -165,11 +165,12 @@ TEST(RacingPilot, ContestRunsInEveryWindAndCleanTrainerRuns) {
 }
 
 // Light turbulence (the shipped setting): clean runs at every wind from 20 to 60 ft/s, in the air
-// of two seeds, the pilot keeping further from the ground and aiming its turns further beyond the
-// base.
+// of four seeds, the pilot keeping further from the ground and aiming its turns further beyond the
+// base. In the airs of seeds 10 and 11 at 20 ft/s a turn that sank left the glider under its lane
+// out over CAPE_COD's low face, and closing on the slope from there it flew into the face.
 TEST(RacingPilot, CleanRunsInLightTurbulence) {
     for (const char* turbulence : {"1"}) {
-        for (const char* seed : {"1", "7"}) {
+        for (const char* seed : {"1", "7", "10", "11"}) {
             TempDir dir;
             settings(dir, 30, false, turbulence);
             ASSERT_EQ(sim(std::string("--sweep wind_velocity=20:60:10 --seed ") + seed + " --csv rough.csv"), 0) << dir.read("err.txt");
@@ -182,8 +183,8 @@ TEST(RacingPilot, CleanRunsInLightTurbulence) {
 
 // A base turn that a gust cuts short is given up as soon as it turns away from the base: the
 // glider flies straight back across it rather than round and back again. CAPE_COD's weak lift at
-// 20 ft/s in the shipped air of seed 3 cuts one short just inside the right base; flown round again
-// there, the run crashed on its seventh leg.
+// 20 ft/s in the shipped air of seed 29 cuts one short just inside the right base; flown round
+// again there, the run crashed on its eighth leg.
 TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     TempDir dir;
     std::string cfg = shipped_file("f3f.cfg");  // light turbulence, the wind wandering
@@ -191,7 +192,7 @@ TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
     dir.write("f3f.cfg", cfg);
     dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
-    ASSERT_EQ(sim("--autopilot --seed 3 --trace t.csv"), 0) << dir.read("err.txt");
+    ASSERT_EQ(sim("--autopilot --seed 29 --trace t.csv"), 0) << dir.read("err.txt");
     const std::string out = dir.read("out.txt");
     double t = 0.0;
     int penalties = -1;
