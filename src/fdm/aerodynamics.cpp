@@ -82,9 +82,9 @@ void aerodynamic_model() {
     // 3-4. Section lift coefficients; the outer sections see the roll rate at eta_loc.
     // Past a right angle the air comes at the wing from behind (a glider on the ground with the
     // wind at its tail, or tumbling): the wing then meets it at the angle mirrored about the right
-    // angle, so that its stall is no deeper than broadside on. Unmirrored, the stall's drag at an
-    // angle near half a turn came to some 14 times the dynamic pressure and area, and a breeze of a
-    // few ft/s pushed a landed glider over the ground faster than its skids could stop it.
+    // angle, so that its stall is no deeper than broadside on. Unmirrored, the stall's drag near
+    // half a turn would be some 14 times the dynamic pressure and area, and a breeze of a few ft/s
+    // would push a landed glider over the ground faster than its skids could stop it.
     const double half_turn = 3.141592653589793;
     const double alpha_wing = alpha > 0.5 * half_turn ? half_turn - alpha : alpha < -0.5 * half_turn ? -half_turn - alpha : alpha;
     const double alpha_e = alpha_wing - a.Alpha_0;

@@ -570,14 +570,13 @@ void racing_pilot_fly(double dt_s) {
     const double leg_speed = std::max(state.speed_target, v);
     double across = clamp(k.track_gain * (lane - y), 0.5 * leg_speed);
     if (y < k.safety_margin_y) across = std::max(across, 0.3 * leg_speed);
+    const auto ground_at = [&](double gx, double gy) { return site ? site_ground_height(flying_site, gy) : ground_height(gx, gy); };
     // In rough air a turn can sink the glider far under its lane, out over the low face. Closing
     // on the slope from there it would meet the rising ground before the lane: it flies along the
     // slope where it is until the ground a moment further in lies far enough under it.
-    if (day_gusts > 0.0 && run_started && across < 0.0) {
-        const double in_y = g.field_position_v[1] + across * k.face_look_in_s;
-        const double ground_in = (site ? site_ground_height(flying_site, in_y) : ground_height(x, in_y)) - z_edge;
-        if (ground_in > z - k.ground_clearance) across = 0.0;
-    }
+    if (day_gusts > 0.0 && run_started && across < 0.0 &&
+        ground_at(x, g.field_position_v[1] + across * k.face_look_in_s) - z_edge > z - k.ground_clearance)
+        across = 0.0;
     // The air velocity that makes good the crossing track first (the wind blows toward the
     // land); what the airspeed leaves goes along the slope.
     const double air_across = across - state.wind_east;
@@ -596,7 +595,6 @@ void racing_pilot_fly(double dt_s) {
     // The pilot also keeps clear of the ground under the glider: the face below the lane, and at
     // a site file's slope the plateau behind its edge; under it now and where it will be a moment
     // ahead, at the height it will have then.
-    const auto ground_at = [&](double gx, double gy) { return site ? site_ground_height(flying_site, gy) : ground_height(gx, gy); };
     const double ahead_s = k.ground_lookahead_s;
     const double ground_under =
         std::max(ground_at(x, g.field_position_v[1]),

@@ -22,9 +22,11 @@ int sim(const std::string& arguments) {
 }
 
 // The shipped settings at a wind, without thermals, in smooth air (the turbulence 0 ... 3 of the
-// settings: light as shipped), and both shipped gliders in the folder.
-void settings(const TempDir& dir, int wind, bool thermals = false, const char* turbulence = "0") {
+// settings: light as shipped), at CAPE_COD or another site, and both shipped gliders in the folder.
+void settings(const TempDir& dir, int wind, bool thermals = false, const char* turbulence = "0",
+              const std::string& site = "CAPE_COD") {
     std::string cfg = in_steady_air(shipped_file("f3f.cfg"), turbulence);
+    cfg.replace(cfg.find("location CAPE_COD"), 17, "location " + site);
     cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity " + std::to_string(wind));
     if (!thermals) cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
     dir.write("f3f.cfg", cfg);
@@ -417,11 +419,7 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
 
     for (const char* site : {"CAPE_COD", "RIDGE", "SEACLIFF"}) {
         for (int wind : {20, 30, 45}) {
-            std::string cfg = in_steady_air(shipped_file("f3f.cfg"), "0");
-            cfg.replace(cfg.find("location CAPE_COD"), 17, std::string("location ") + site);
-            cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity " + std::to_string(wind));
-            cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
-            dir.write("f3f.cfg", cfg);
+            settings(dir, wind, false, "0", site);
             EXPECT_EQ(sim("--autopilot --launch"), 0) << site << " " << wind << ": " << dir.read("out.txt");
             const std::string out = dir.read("out.txt");
             EXPECT_NE(out.find("Autopilot: run "), std::string::npos) << site << " " << wind << ": " << out;
@@ -439,13 +437,8 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
 // air of seed 3, the touchdown bounces, and the landing ends on the top, not in a crash.
 TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     TempDir dir;
-    settings(dir, 20);
+    settings(dir, 20, false, "1", "RIDGE");
     dir.write("ridge.site", shipped_file("ridge.site"));
-    std::string cfg = in_steady_air(shipped_file("f3f.cfg"), "1");
-    cfg.replace(cfg.find("location CAPE_COD"), 17, "location RIDGE");
-    cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity 20");
-    cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
-    dir.write("f3f.cfg", cfg);
     EXPECT_EQ(sim("--autopilot --launch --seed 3"), 0) << dir.read("out.txt");
     const std::string out = dir.read("out.txt");
     EXPECT_NE(out.find("\nLanded "), std::string::npos) << out;
