@@ -436,9 +436,11 @@ void racing_pilot_fly(double dt_s) {
     const double phi = g.euler_angles_v[0], theta = g.euler_angles_v[1], psi = g.euler_angles_v[2];
     const double v = g.airspeed;
     const AircraftData& a = aircraft_data;
-    // In turbulence the pilot judges its airspeed over longer and keeps further from the ground: the
-    // day's gusts (a tenth of the wind times the turbulence setting) are known.
+    // In turbulence the pilot keeps further from the ground and aims its turns further beyond the
+    // bases: the day's gusts (a tenth of the wind times the turbulence setting) are known, and how
+    // rough they are against light turbulence in a 30 ft/s wind.
     const double day_gusts = 0.1 * sim_settings.wind_velocity * std::max(0.0f, sim_settings.turbulence);
+    const double rough = day_gusts > 0.0 ? std::pow(day_gusts / 3.0, k.turbulence_power) : 0.0;
     if (state.trim_speed == 0.0) {
         // The glider's hands-off speed, as its pilot knows it: lift at CL_0 carries the weight.
         const double lift_per_v2 = 0.5 * g.density * a.S_ref * a.CL_0;
@@ -453,19 +455,20 @@ void racing_pilot_fly(double dt_s) {
             // but never nearer the ground under it than the pilot dares.
             state.lift_y = lift_lane_out(y_edge, z_edge + k.lane_z);
             const double ground = site_ground_height(flying_site, y_edge + state.lift_y) - z_edge;
-            state.lane_z = std::max(100.0 - k.site_lane_below_edge, ground + k.lane_clearance + k.turbulence_clearance * day_gusts);
+            state.lane_z = std::max(100.0 - k.site_lane_below_edge, ground + k.lane_clearance + k.turbulence_lane_raise * rough);
             state.lowest_z = state.lane_z - (k.lane_z - k.lowest_z);
         }
     }
 
-    // The wind the pilot flies by: the air's mean over turbulence_wind_s per step of turbulence.
-    // As the gains stand that is the wind it meets: it rides the gusts by its airspeed's mean.
+    // The wind and the airspeed the pilot flies by: their means over turbulence_wind_s and
+    // turbulence_speed_s per step of turbulence. As the gains stand both are those it meets: a
+    // pilot slow to see a gust's airspeed dives or climbs on it late.
     const double wind_seconds = k.turbulence_wind_s * std::max(0.0f, sim_settings.turbulence);
     // A wandering wind's lulls leave less lift: more height in hand for them.
     const double lulls = sim_settings.wind_velocity * 0.01 * std::max(0.0f, sim_settings.wind_wander_speed);
-    const double clearance = k.ground_clearance + k.turbulence_clearance * day_gusts + k.wander_clearance * lulls;
+    const double clearance = k.ground_clearance + k.turbulence_clearance * rough + k.wander_clearance * lulls;
     // and aims the turns further beyond the base: a gust can cut a turn short.
-    const double turn_margin = k.turn_margin + k.turbulence_turn_margin * day_gusts;
+    const double turn_margin = k.turn_margin + k.turbulence_turn_margin * rough;
     const double speed_seconds = k.turbulence_speed_s * std::max(0.0f, sim_settings.turbulence);
     if (!state.wind_known || !(wind_seconds > 0.0)) {
         state.wind_north = g.wind_local_v[0];
@@ -573,8 +576,11 @@ void racing_pilot_fly(double dt_s) {
     const auto ground_at = [&](double gx, double gy) { return site ? site_ground_height(flying_site, gy) : ground_height(gx, gy); };
     // In rough air a turn can sink the glider far under its lane, out over the low face. Closing
     // on the slope from there it would meet the rising ground before the lane: it flies along the
-    // slope where it is until the ground a moment further in lies far enough under it.
-    if (day_gusts > 0.0 && run_started && across < 0.0 &&
+    // slope where it is until the ground a moment further in lies far enough under it. So too on
+    // the way into the course from a start in the air; after a throw, from the run on (the dive
+    // off the hand is held out over the beach, where there is no lift, by the rule before).
+    const bool thrown = sim_settings.launch_mode == LAUNCH_HAND && !run_started;
+    if (day_gusts > 0.0 && !thrown && across < 0.0 &&
         ground_at(x, g.field_position_v[1] + across * k.face_look_in_s) - z_edge > z - k.ground_clearance)
         across = 0.0;
     // The air velocity that makes good the crossing track first (the wind blows toward the
@@ -602,8 +608,9 @@ void racing_pilot_fly(double dt_s) {
     const double lowest_z = std::max(state.lowest_z, ground_under - z_edge + clearance);
     // Thrown from the hand high over the slope, the glider dives a long way to its lane before
     // the run: the height a moment further ahead, so that the pull-out comes in time.
-    const bool thrown = sim_settings.launch_mode == LAUNCH_HAND && !run_started;
-    const double z_low = std::min(z, z - g.v_local_ground_v[2] * (thrown ? std::max(ahead_s, k.throw_lookahead_s) : ahead_s));
+    // In turbulence, a little ahead too: a gust's sink shows in time.
+    const double z_ahead_s = thrown ? std::max(ahead_s, k.throw_lookahead_s) : day_gusts > 0.0 ? std::max(ahead_s, k.turbulence_lookahead_s) : ahead_s;
+    const double z_low = std::min(z, z - g.v_local_ground_v[2] * z_ahead_s);
     // A turn banks no steeper than its pull can hold the height at, and a little more.
     const double level_bank = std::acos(1.0 / turn_pull(v));
     // Below the least height, no steeper than that.

@@ -20,14 +20,22 @@ struct RacingPilotGains {
     double ground_lookahead_s = 0.0; // s: the ground and the height are judged this far ahead
     double throw_lookahead_s = 1.0;  // s: and from a throw until the run, this far: the dive off
                                      // the launch into the course is pulled out in time
-    double turbulence_clearance = 9.08; // ft more clearance per ft/s of the day's gusts
+    // In turbulence the pilot keeps more in hand, by how rough the day is: its gusts (a tenth of
+    // the wind times the turbulence setting) against the 3 ft/s of light turbulence in a 30 ft/s
+    // wind, to the power turbulence_power. Rougher air asks for more, but far from in proportion:
+    // the stronger wind that makes it also lifts more.
+    double turbulence_power = 0.37;
+    double turbulence_clearance = 39.2;  // ft more clearance over the ground in those gusts
+    double turbulence_lane_raise = 7.8;  // ft higher a site file's lane over the ground under it
+    double turbulence_turn_margin = 6.9; // ft further beyond the base
+    double turbulence_lookahead_s = 0.25; // s: the height judged this far ahead, as after a throw
     double turbulence_wind_s = 0.0; // s the wind is judged over per step of turbulence
-    double turbulence_turn_margin = 2.6156;  // ft further beyond the base per ft/s of the day's gusts
-    double turbulence_speed_s = 0.9849;  // s the airspeed is judged over per step of turbulence
+    double turbulence_speed_s = 0.0;  // s the airspeed is judged over per step of turbulence
     double wander_clearance = 4.79;    // ft more clearance per ft/s of the wind's wander
     double face_look_in_s = 1.0;       // s: in turbulence the glider closes on the slope only while
                                        // the ground it would be over this much later lies the
-                                       // ground clearance under it
+                                       // ground clearance under it (from the start in the air, or
+                                       // the run after a throw)
     double ground_pitch = 0.0;      // rad of climb per ft below the least height (0: the nose held level)
     double lane_z = 72.95;          // ft: height of the lane, below the edge (the hilltop is at 100 ft),
                                    // where the cliff's face lifts more

@@ -22,7 +22,8 @@ int sim(const std::string& arguments) {
 }
 
 // The shipped settings at a wind, without thermals, in smooth air (the turbulence 0 ... 3 of the
-// settings: light as shipped), at CAPE_COD or another site, and both shipped gliders in the folder.
+// settings: light as shipped), at CAPE_COD or another site, and both shipped gliders and both
+// shipped site files in the folder.
 void settings(const TempDir& dir, int wind, bool thermals = false, const char* turbulence = "0",
               const std::string& site = "CAPE_COD") {
     std::string cfg = in_steady_air(shipped_file("f3f.cfg"), turbulence);
@@ -32,6 +33,8 @@ void settings(const TempDir& dir, int wind, bool thermals = false, const char* t
     dir.write("f3f.cfg", cfg);
     dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
     dir.write("trainer.air", shipped_file("trainer.air"));
+    dir.write("ridge.site", shipped_file("ridge.site"));
+    dir.write("seacliff.site", shipped_file("seacliff.site"));
 }
 
 TEST(RacingPilot, ScoreLineAgreesWithTheCourseLogicOfTheTrace) {
@@ -166,27 +169,46 @@ TEST(RacingPilot, ContestRunsInEveryWindAndCleanTrainerRuns) {
     }
 }
 
-// Light turbulence (the shipped setting): clean runs at every wind from 20 to 60 ft/s, in the air
-// of four seeds, the pilot keeping further from the ground and aiming its turns further beyond the
-// base. In the airs of seeds 10 and 11 at 20 ft/s a turn that sank left the glider under its lane
-// out over CAPE_COD's low face, and closing on the slope from there it flew into the face.
-TEST(RacingPilot, CleanRunsInLightTurbulence) {
-    for (const char* turbulence : {"1"}) {
-        for (const char* seed : {"1", "7", "10", "11"}) {
-            TempDir dir;
-            settings(dir, 30, false, turbulence);
-            ASSERT_EQ(sim(std::string("--sweep wind_velocity=20:60:10 --seed ") + seed + " --csv rough.csv"), 0) << dir.read("err.txt");
-            const auto runs = sweep_table(dir.read("rough.csv"));
-            ASSERT_EQ(runs.size(), 5u);
-            expect_finished_without_penalties(runs, (std::string("turbulence ") + turbulence + ", seed " + seed).c_str());
+// Light turbulence (the shipped setting) and moderate: clean runs at every wind from 20 to 60 ft/s,
+// the pilot keeping further from the ground and aiming its turns further beyond the base. At 20 ft/s
+// in light air of seed 1 and moderate air of seeds 6 and 9 a turn that sank left the glider under
+// its lane out over CAPE_COD's low face, and closing on the slope from there it flew into the face;
+// at RIDGE in moderate air of seed 60 it did so on its way into the course. In moderate turbulence
+// the runs take on average at most a quarter longer than in smooth air (with the clearance grown
+// in proportion to the gusts they took 1.3 and 1.4 times as long).
+TEST(RacingPilot, CleanRunsInLightAndModerateTurbulence) {
+    struct Air { const char* site; const char* turbulence; const char* seed; };
+    const Air airs[] = {{"CAPE_COD", "1", "1"},  {"CAPE_COD", "1", "7"}, {"CAPE_COD", "1", "10"}, {"CAPE_COD", "1", "11"},
+                        {"CAPE_COD", "2", "6"}, {"CAPE_COD", "2", "9"}, {"RIDGE", "2", "60"}};
+    std::map<std::string, std::map<int, std::pair<double, int>>> smooth;
+    double moderate_ratio = 0.0;
+    int moderate_runs = 0;
+    for (const Air& air : airs) {
+        TempDir dir;
+        if (!smooth.count(air.site)) {
+            settings(dir, 30, false, "0", air.site);
+            ASSERT_EQ(sim("--sweep wind_velocity=20:60:10 --csv smooth.csv"), 0) << dir.read("err.txt");
+            smooth[air.site] = sweep_table(dir.read("smooth.csv"));
+        }
+        settings(dir, 30, false, air.turbulence, air.site);
+        ASSERT_EQ(sim(std::string("--sweep wind_velocity=20:60:10 --seed ") + air.seed + " --csv rough.csv"), 0) << dir.read("err.txt");
+        const auto runs = sweep_table(dir.read("rough.csv"));
+        ASSERT_EQ(runs.size(), 5u);
+        const std::string what = std::string(air.site) + ", turbulence " + air.turbulence + ", seed " + air.seed;
+        expect_finished_without_penalties(runs, what.c_str());
+        if (std::string(air.turbulence) != "2") continue;
+        for (const auto& run : runs) {
+            moderate_ratio += run.second.first / smooth[air.site].at(run.first).first;
+            ++moderate_runs;
         }
     }
+    EXPECT_LT(moderate_ratio / moderate_runs, 1.25) << "moderate turbulence against smooth air";
 }
 
 // A base turn that a gust cuts short is given up as soon as it turns away from the base: the
 // glider flies straight back across it rather than round and back again. CAPE_COD's weak lift at
-// 20 ft/s in the shipped air of seed 29 cuts one short just inside the right base; flown round
-// again there, the run crashed on its eighth leg.
+// 20 ft/s in the shipped air of seed 48 cuts one short just inside the right base; flown round
+// again there, the run took 70.9 s against 66.1.
 TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     TempDir dir;
     std::string cfg = shipped_file("f3f.cfg");  // light turbulence, the wind wandering
@@ -194,7 +216,7 @@ TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
     dir.write("f3f.cfg", cfg);
     dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
-    ASSERT_EQ(sim("--autopilot --seed 29 --trace t.csv"), 0) << dir.read("err.txt");
+    ASSERT_EQ(sim("--autopilot --seed 48 --trace t.csv"), 0) << dir.read("err.txt");
     const std::string out = dir.read("out.txt");
     double t = 0.0;
     int penalties = -1;
@@ -388,8 +410,6 @@ TEST(RacingPilot, SeveralRunsAndTheBestStoredAsARecordFile) {
 TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
     TempDir dir;
     settings(dir, 30);
-    dir.write("ridge.site", shipped_file("ridge.site"));
-    dir.write("seacliff.site", shipped_file("seacliff.site"));
     const auto row_at = [&](const std::string& trace, double t) {
         std::istringstream in(trace);
         std::string line;
@@ -434,12 +454,12 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
 
 // A glider that bounces off its skids back into the air is flown again, held off as on the final,
 // not pushed into the ground with the stick forward: at RIDGE in 20 ft/s of light turbulence, the
-// air of seed 3, the touchdown bounces, and the landing ends on the top, not in a crash.
+// air of seed 4, the touchdown bounces, and the landing ends on the top, not in a crash (pushed, the
+// glider dived off the top down the face).
 TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     TempDir dir;
     settings(dir, 20, false, "1", "RIDGE");
-    dir.write("ridge.site", shipped_file("ridge.site"));
-    EXPECT_EQ(sim("--autopilot --launch --seed 3"), 0) << dir.read("out.txt");
+    EXPECT_EQ(sim("--autopilot --launch --seed 4"), 0) << dir.read("out.txt");
     const std::string out = dir.read("out.txt");
     EXPECT_NE(out.find("\nLanded "), std::string::npos) << out;
     EXPECT_NE(out.find(" on the top"), std::string::npos) << out;
