@@ -464,9 +464,10 @@ void racing_pilot_fly(double dt_s) {
     // turbulence_speed_s per step of turbulence. As the gains stand both are those it meets: a
     // pilot slow to see a gust's airspeed dives or climbs on it late.
     const double wind_seconds = k.turbulence_wind_s * std::max(0.0f, sim_settings.turbulence);
-    // A wandering wind's lulls leave less lift: more height in hand for them.
+    // A wandering wind's lulls leave less lift: more height in hand for them, unless the gusts'
+    // margin, the larger in any turbulence, already gives it.
     const double lulls = sim_settings.wind_velocity * 0.01 * std::max(0.0f, sim_settings.wind_wander_speed);
-    const double clearance = k.ground_clearance + k.turbulence_clearance * rough + k.wander_clearance * lulls;
+    const double clearance = k.ground_clearance + std::max(k.turbulence_clearance * rough, k.wander_clearance * lulls);
     // and aims the turns further beyond the base: a gust can cut a turn short.
     const double turn_margin = k.turn_margin + k.turbulence_turn_margin * rough;
     const double speed_seconds = k.turbulence_speed_s * std::max(0.0f, sim_settings.turbulence);
@@ -574,13 +575,14 @@ void racing_pilot_fly(double dt_s) {
     double across = clamp(k.track_gain * (lane - y), 0.5 * leg_speed);
     if (y < k.safety_margin_y) across = std::max(across, 0.3 * leg_speed);
     const auto ground_at = [&](double gx, double gy) { return site ? site_ground_height(flying_site, gy) : ground_height(gx, gy); };
-    // In rough air a turn can sink the glider far under its lane, out over the low face. Closing
-    // on the slope from there it would meet the rising ground before the lane: it flies along the
-    // slope where it is until the ground a moment further in lies far enough under it. So too on
-    // the way into the course from a start in the air; after a throw, from the run on (the dive
-    // off the hand is held out over the beach, where there is no lift, by the rule before).
+    // In rough air, or in a wandering wind's lulls, a turn can sink the glider far under its lane,
+    // out over the low face. Closing on the slope from there it would meet the rising ground before
+    // the lane: it flies along the slope where it is until the ground a moment further in lies far
+    // enough under it. So too on the way into the course from a start in the air; after a throw,
+    // from the run on (the dive off the hand is held out over the beach, where there is no lift,
+    // by the rule before).
     const bool thrown = sim_settings.launch_mode == LAUNCH_HAND && !run_started;
-    if (day_gusts > 0.0 && !thrown && across < 0.0 &&
+    if ((day_gusts > 0.0 || lulls > 0.0) && !thrown && across < 0.0 &&
         ground_at(x, g.field_position_v[1] + across * k.face_look_in_s) - z_edge > z - k.ground_clearance)
         across = 0.0;
     // The air velocity that makes good the crossing track first (the wind blows toward the

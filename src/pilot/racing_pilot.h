@@ -31,11 +31,12 @@ struct RacingPilotGains {
     double turbulence_lookahead_s = 0.25; // s: the height judged this far ahead, as after a throw
     double turbulence_wind_s = 0.0; // s the wind is judged over per step of turbulence
     double turbulence_speed_s = 0.0;  // s the airspeed is judged over per step of turbulence
-    double wander_clearance = 4.79;    // ft more clearance per ft/s of the wind's wander
-    double face_look_in_s = 1.0;       // s: in turbulence the glider closes on the slope only while
-                                       // the ground it would be over this much later lies the
-                                       // ground clearance under it (from the start in the air, or
-                                       // the run after a throw)
+    double wander_clearance = 4.79;    // ft more clearance per ft/s of the wind's wander (the
+                                       // turbulence's clearance in its place where that is more)
+    double face_look_in_s = 1.0;       // s: in turbulence or a wandering wind the glider closes on
+                                       // the slope only while the ground it would be over this
+                                       // much later lies the ground clearance under it (from the
+                                       // start in the air, or the run after a throw)
     double ground_pitch = 0.0;      // rad of climb per ft below the least height (0: the nose held level)
     double lane_z = 72.95;          // ft: height of the lane, below the edge (the hilltop is at 100 ft),
                                    // where the cliff's face lifts more

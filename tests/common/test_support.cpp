@@ -110,17 +110,18 @@ std::vector<std::vector<double>> high_glide_trace(const TempDir& dir, std::strin
     return rows;
 }
 
-std::string in_steady_air(std::string settings, const std::string& turbulence) {
-    const auto set = [&](const std::string& key, const std::string& value) {
-        const auto at = settings.find("\n" + key + " ");
-        if (at == std::string::npos) return;
-        const auto end = settings.find(' ', settings.find_first_not_of(' ', at + key.size() + 2));
-        settings.replace(at + 1, end - at - 1, key + " " + value);
-    };
-    set("turbulence", turbulence);
-    set("wind_wander_speed", "0");
-    set("wind_wander_direction", "0");
+std::string with_setting(std::string settings, const std::string& key, const std::string& value) {
+    const auto at = settings.find("\n" + key + " ");
+    if (at == std::string::npos) return settings;
+    const auto end = settings.find(' ', settings.find_first_not_of(' ', at + key.size() + 2));
+    settings.replace(at + 1, end - at - 1, key + " " + value);
     return settings;
+}
+
+std::string in_steady_air(std::string settings, const std::string& turbulence) {
+    settings = with_setting(settings, "turbulence", turbulence);
+    settings = with_setting(settings, "wind_wander_speed", "0");
+    return with_setting(settings, "wind_wander_direction", "0");
 }
 
 void start_headless(const TempDir& dir, const std::string& settings, const std::string& aircraft) {

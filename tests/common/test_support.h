@@ -49,6 +49,9 @@ std::string unprivileged_command(const TempDir& dir, const std::string& tool);
 // A shipped data file's text (data/NAME).
 std::string shipped_file(const std::string& name);
 
+// Settings text with one key's value replaced (the line's comment kept); unchanged without the key.
+std::string with_setting(std::string settings, const std::string& key, const std::string& value);
+
 // Settings text with the air made smooth and the wind steady (turbulence 0, no wander), for tests
 // of what the glider, the pilot or the coach do in calm, steady air; the turbulence as given.
 std::string in_steady_air(std::string settings, const std::string& turbulence = "0");

@@ -22,11 +22,12 @@ int sim(const std::string& arguments) {
 }
 
 // The shipped settings at a wind, without thermals, in smooth air (the turbulence 0 ... 3 of the
-// settings: light as shipped), at CAPE_COD or another site, and both shipped gliders and both
-// shipped site files in the folder.
+// settings: light as shipped), at CAPE_COD or another site, the wind steady (or wandering as
+// shipped), and both shipped gliders and both shipped site files in the folder.
 void settings(const TempDir& dir, int wind, bool thermals = false, const char* turbulence = "0",
-              const std::string& site = "CAPE_COD") {
-    std::string cfg = in_steady_air(shipped_file("f3f.cfg"), turbulence);
+              const std::string& site = "CAPE_COD", bool wander = false) {
+    const std::string shipped = shipped_file("f3f.cfg");
+    std::string cfg = wander ? with_setting(shipped, "turbulence", turbulence) : in_steady_air(shipped, turbulence);
     cfg.replace(cfg.find("location CAPE_COD"), 17, "location " + site);
     cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity " + std::to_string(wind));
     if (!thermals) cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
@@ -169,20 +170,24 @@ TEST(RacingPilot, ContestRunsInEveryWindAndCleanTrainerRuns) {
     }
 }
 
-// Light turbulence (the shipped setting) and moderate: clean runs at every wind from 20 to 60 ft/s,
-// the pilot keeping further from the ground and aiming its turns further beyond the base. At 20 ft/s
-// in light air of seed 1 and moderate air of seeds 6 and 9 a turn that sank left the glider under
-// its lane out over CAPE_COD's low face, and closing on the slope from there it flew into the face;
-// at RIDGE in moderate air of seed 60 it did so on its way into the course. In moderate turbulence
-// the runs take on average at most a quarter longer than in smooth air (with the clearance grown
-// in proportion to the gusts they took 1.3 and 1.4 times as long).
-TEST(RacingPilot, CleanRunsInLightAndModerateTurbulence) {
-    struct Air { const char* site; const char* turbulence; const char* seed; };
-    const Air airs[] = {{"CAPE_COD", "1", "1"},  {"CAPE_COD", "1", "7"}, {"CAPE_COD", "1", "10"}, {"CAPE_COD", "1", "11"},
-                        {"CAPE_COD", "2", "6"}, {"CAPE_COD", "2", "9"}, {"RIDGE", "2", "60"}};
+// Light turbulence (the shipped setting) and moderate, and a wandering wind: clean runs at every
+// wind from 20 to 60 ft/s, the pilot keeping further from the ground and aiming its turns further
+// beyond the base. At 20 ft/s in light air of seed 1 and moderate air of seeds 6 and 9 a turn that
+// sank left the glider under its lane out over CAPE_COD's low face, and closing on the slope from
+// there it flew into the face; at RIDGE in moderate air of seed 60 it did so on its way into the
+// course, and in the lulls of a wandering wind in smooth air of seeds 1 and 3 at CAPE_COD. In
+// moderate turbulence the runs take on average at most a quarter longer than in smooth, steady air,
+// and in the shipped air (light, the wind wandering) at most a fifth (with the clearance grown in
+// proportion to the gusts and added to the wander's they took 1.3 to 1.4 and 1.25 times as long).
+TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
+    struct Air { const char* site; const char* turbulence; bool wander; const char* seed; };
+    const Air airs[] = {{"CAPE_COD", "1", false, "1"}, {"CAPE_COD", "1", false, "7"}, {"CAPE_COD", "1", false, "10"},
+                        {"CAPE_COD", "1", false, "11"}, {"CAPE_COD", "2", false, "6"}, {"CAPE_COD", "2", false, "9"},
+                        {"RIDGE", "2", false, "60"},    {"CAPE_COD", "0", true, "1"},  {"CAPE_COD", "0", true, "3"},
+                        {"CAPE_COD", "1", true, "1"},   {"RIDGE", "1", true, "3"}};
     std::map<std::string, std::map<int, std::pair<double, int>>> smooth;
-    double moderate_ratio = 0.0;
-    int moderate_runs = 0;
+    double moderate = 0.0, shipped = 0.0;
+    int moderate_runs = 0, shipped_runs = 0;
     for (const Air& air : airs) {
         TempDir dir;
         if (!smooth.count(air.site)) {
@@ -190,25 +195,28 @@ TEST(RacingPilot, CleanRunsInLightAndModerateTurbulence) {
             ASSERT_EQ(sim("--sweep wind_velocity=20:60:10 --csv smooth.csv"), 0) << dir.read("err.txt");
             smooth[air.site] = sweep_table(dir.read("smooth.csv"));
         }
-        settings(dir, 30, false, air.turbulence, air.site);
+        settings(dir, 30, false, air.turbulence, air.site, air.wander);
         ASSERT_EQ(sim(std::string("--sweep wind_velocity=20:60:10 --seed ") + air.seed + " --csv rough.csv"), 0) << dir.read("err.txt");
         const auto runs = sweep_table(dir.read("rough.csv"));
         ASSERT_EQ(runs.size(), 5u);
-        const std::string what = std::string(air.site) + ", turbulence " + air.turbulence + ", seed " + air.seed;
+        const std::string what = std::string(air.site) + ", turbulence " + air.turbulence + (air.wander ? ", wandering" : "") +
+                                 ", seed " + air.seed;
         expect_finished_without_penalties(runs, what.c_str());
-        if (std::string(air.turbulence) != "2") continue;
+        const bool is_moderate = std::string(air.turbulence) == "2", is_shipped = air.wander && std::string(air.turbulence) == "1";
         for (const auto& run : runs) {
-            moderate_ratio += run.second.first / smooth[air.site].at(run.first).first;
-            ++moderate_runs;
+            const double ratio = run.second.first / smooth[air.site].at(run.first).first;
+            if (is_moderate) moderate += ratio, ++moderate_runs;
+            if (is_shipped) shipped += ratio, ++shipped_runs;
         }
     }
-    EXPECT_LT(moderate_ratio / moderate_runs, 1.25) << "moderate turbulence against smooth air";
+    EXPECT_LT(moderate / moderate_runs, 1.25) << "moderate turbulence against smooth air";
+    EXPECT_LT(shipped / shipped_runs, 1.2) << "the shipped air against smooth, steady air";
 }
 
 // A base turn that a gust cuts short is given up as soon as it turns away from the base: the
 // glider flies straight back across it rather than round and back again. CAPE_COD's weak lift at
-// 20 ft/s in the shipped air of seed 48 cuts one short just inside the right base; flown round
-// again there, the run took 70.9 s against 66.1.
+// 20 ft/s in the shipped air of seed 29 cuts one short just inside the right base; flown round
+// again there, the run took 64.6 s against 61.8.
 TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     TempDir dir;
     std::string cfg = shipped_file("f3f.cfg");  // light turbulence, the wind wandering
@@ -216,7 +224,7 @@ TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
     dir.write("f3f.cfg", cfg);
     dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
-    ASSERT_EQ(sim("--autopilot --seed 48 --trace t.csv"), 0) << dir.read("err.txt");
+    ASSERT_EQ(sim("--autopilot --seed 29 --trace t.csv"), 0) << dir.read("err.txt");
     const std::string out = dir.read("out.txt");
     double t = 0.0;
     int penalties = -1;
