@@ -14,6 +14,7 @@ const double outer_weight = 0.25;   // of each outer section
 const double stall_arm = 0.225;     // of the stall rolling and yawing moments
 const double roll_induced = 32.0;   // rolling-moment term of the induced drag
 const double pi_approx = 3.14159;
+const double pi = 3.14159265358979323846;
 const double drag_scaling_speed = 0.1;  // ft/s
 const float throttle_threshold = 0.2f;
 }  // namespace
@@ -85,8 +86,7 @@ void aerodynamic_model() {
     // angle, so that its stall is no deeper than broadside on. Unmirrored, the stall's drag near
     // half a turn would be some 14 times the dynamic pressure and area, and a breeze of a few ft/s
     // would push a landed glider over the ground faster than its skids could stop it.
-    const double half_turn = 3.141592653589793;
-    const double alpha_wing = alpha > 0.5 * half_turn ? half_turn - alpha : alpha < -0.5 * half_turn ? -half_turn - alpha : alpha;
+    const double alpha_wing = alpha > 0.5 * pi ? pi - alpha : alpha < -0.5 * pi ? -pi - alpha : alpha;
     const double alpha_e = alpha_wing - a.Alpha_0;
     const double cl_left = a.CL_0 + a.CL_a * (alpha_e - a.eta_loc * p_hat);
     const double cl_mid = a.CL_0 + a.CL_a * alpha_e;

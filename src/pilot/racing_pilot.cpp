@@ -98,11 +98,6 @@ struct PilotState {
     double turn_late[2] = {0.0, 0.0};  // ft: the turns at each end (-x, +x) begin this much later
                                        // than the estimate says
     int turn_retried[2] = {0, 0};      // the last turn at that end fell short: the next is a second try
-    // The wind as the pilot judges it: the air's mean over turbulence_wind_s per step of
-    // turbulence (as the gains stand, the wind as met).
-    bool wind_known = false;
-    double wind_north = 0.0, wind_east = 0.0;
-    double speed_judged = 0.0;  // the airspeed the speed is flown by: in turbulence, its mean
     // After the run, with a hand launch: the landing (LANDING_* stages) and which way round the
     // turn onto final goes.
     int landing = 0;
@@ -206,7 +201,7 @@ void fly_landing(double dt_s, double base_x) {
     int surface = 0;
     const double top = ground_under(area.x, area.y, &surface);
     const double h = z - ground_under(x, y, &surface);
-    const double wn = state.wind_north, we = state.wind_east, wind = std::hypot(wn, we);
+    const double wn = g.wind_local_v[0], we = g.wind_local_v[1], wind = std::hypot(wn, we);
     // Into the wind (the sea's way when there is none).
     const double un = wind > 1.0 ? -wn / wind : 0.0, ue = wind > 1.0 ? -we / wind : 1.0;
     const double slowest = std::sqrt(g.mass * g0 / (0.5 * g.density * a.S_ref * std::max(a.CL_max, 0.3)));
@@ -460,31 +455,18 @@ void racing_pilot_fly(double dt_s) {
         }
     }
 
-    // The wind and the airspeed the pilot flies by: their means over turbulence_wind_s and
-    // turbulence_speed_s per step of turbulence. As the gains stand both are those it meets: a
-    // pilot slow to see a gust's airspeed dives or climbs on it late.
-    const double wind_seconds = k.turbulence_wind_s * std::max(0.0f, sim_settings.turbulence);
+    // The pilot flies by the wind and the airspeed as it meets them, gusts and all: one slow to see
+    // a gust's airspeed would dive or climb on it late.
+    const double wind_north = g.wind_local_v[0], wind_east = g.wind_local_v[1];
     // A wandering wind's lulls leave less lift: more height in hand for them, unless the gusts'
     // margin, the larger in any turbulence, already gives it.
     const double lulls = sim_settings.wind_velocity * 0.01 * std::max(0.0f, sim_settings.wind_wander_speed);
     const double clearance = k.ground_clearance + std::max(k.turbulence_clearance * rough, k.wander_clearance * lulls);
     // and aims the turns further beyond the base: a gust can cut a turn short.
     const double turn_margin = k.turn_margin + k.turbulence_turn_margin * rough;
-    const double speed_seconds = k.turbulence_speed_s * std::max(0.0f, sim_settings.turbulence);
-    if (!state.wind_known || !(wind_seconds > 0.0)) {
-        state.wind_north = g.wind_local_v[0];
-        state.wind_east = g.wind_local_v[1];
-    } else {
-        const double f = 1.0 - std::exp(-dt_s / wind_seconds);
-        state.wind_north += f * (g.wind_local_v[0] - state.wind_north);
-        state.wind_east += f * (g.wind_local_v[1] - state.wind_east);
-    }
-    if (!state.wind_known || !(speed_seconds > 0.0)) state.speed_judged = g.airspeed;
-    else state.speed_judged += (1.0 - std::exp(-dt_s / speed_seconds)) * (g.airspeed - state.speed_judged);
-    state.wind_known = true;
     // The slowest the pilot flies: well above the trim speed, and well faster than the wind, or
     // a wind near the glider's own speed would blow it back over the land.
-    const double wind = std::hypot(state.wind_north, state.wind_east);
+    const double wind = std::hypot(wind_north, wind_east);
     const double slowest = std::max(1.15 * state.trim_speed, k.wind_speed_factor * wind);
     // The speed a turn is slowed to (a tighter turn), never slower than that.
     const double turn_speed = std::max(k.turn_speed_factor * state.trim_speed, slowest);
@@ -505,7 +487,7 @@ void racing_pilot_fly(double dt_s) {
         roll_to(0.0);
         int surface = 0;
         const double over_ground = g.field_position_v[2] - ground_under(g.field_position_v[0], g.field_position_v[1], &surface);
-        fly_speed(k.wind_speed_factor * wind, state.speed_judged, dt_s, 0.03, 0.5, over_ground < launch_clear_height ? 0.0 : -0.5);
+        fly_speed(k.wind_speed_factor * wind, v, dt_s, 0.03, 0.5, over_ground < launch_clear_height ? 0.0 : -0.5);
         rudder_against_sideslip();
         pilot_controls.crow = 0.0f;
         pilot_controls.flap = 0.0f;
@@ -533,7 +515,7 @@ void racing_pilot_fly(double dt_s) {
         // the sea off the line of flight in the air, it carries the glider r (1 - sin α) further
         // along x (the wind from the sea only drifts it across).
         const double vx = g.v_local_ground_v[0];
-        const double air_x = vx - state.wind_north, air_y = g.v_local_ground_v[1] - state.wind_east;
+        const double air_x = vx - wind_north, air_y = g.v_local_ground_v[1] - wind_east;
         const double level = std::sqrt(air_x * air_x + air_y * air_y);
         const double slowed_to =
             std::min(level, std::max(0.5 * turn_speed, turn_speed - k.turn_slowing_overshoot * (level - turn_speed)));
@@ -587,7 +569,7 @@ void racing_pilot_fly(double dt_s) {
         across = 0.0;
     // The air velocity that makes good the crossing track first (the wind blows toward the
     // land); what the airspeed leaves goes along the slope.
-    const double air_across = across - state.wind_east;
+    const double air_across = across - wind_east;
     const double air_along = std::sqrt(std::max(v * v - air_across * air_across, 0.04 * v * v));
     const double heading = std::atan2(air_across, state.direction * air_along);
     double error = wrap(heading - psi);
@@ -611,7 +593,7 @@ void racing_pilot_fly(double dt_s) {
     // Thrown from the hand high over the slope, the glider dives a long way to its lane before
     // the run: the height a moment further ahead, so that the pull-out comes in time.
     // In turbulence, a little ahead too: a gust's sink shows in time.
-    const double z_ahead_s = thrown ? std::max(ahead_s, k.throw_lookahead_s) : day_gusts > 0.0 ? std::max(ahead_s, k.turbulence_lookahead_s) : ahead_s;
+    const double z_ahead_s = std::max(ahead_s, thrown ? k.throw_lookahead_s : day_gusts > 0.0 ? k.turbulence_lookahead_s : 0.0);
     const double z_low = std::min(z, z - g.v_local_ground_v[2] * z_ahead_s);
     // A turn banks no steeper than its pull can hold the height at, and a little more.
     const double level_bank = std::acos(1.0 / turn_pull(v));
@@ -631,7 +613,7 @@ void racing_pilot_fly(double dt_s) {
     if (z_low < lowest_z) wanted_speed -= 2.0 * (lowest_z - z_low);
     wanted_speed = std::max(wanted_speed, std::max(1.1 * state.trim_speed, k.wind_speed_factor * wind));
     if (state.turning) wanted_speed = std::min(wanted_speed, turn_speed);
-    double theta_wanted = clamp(k.speed_gain * (state.speed_judged - wanted_speed), 0.5);
+    double theta_wanted = clamp(k.speed_gain * (v - wanted_speed), 0.5);
     // Below the least height the ground comes first: the nose no lower than a climb for what is missing.
     if (z_low < lowest_z) theta_wanted = std::max(theta_wanted, std::min(0.5, k.ground_pitch * (lowest_z - z_low)));
     // Pitch rate of a level turn at this bank, plus the pitch correction.

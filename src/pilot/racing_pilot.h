@@ -29,8 +29,6 @@ struct RacingPilotGains {
     double turbulence_lane_raise = 7.8;  // ft higher a site file's lane over the ground under it
     double turbulence_turn_margin = 6.9; // ft further beyond the base
     double turbulence_lookahead_s = 0.25; // s: the height judged this far ahead, as after a throw
-    double turbulence_wind_s = 0.0; // s the wind is judged over per step of turbulence
-    double turbulence_speed_s = 0.0;  // s the airspeed is judged over per step of turbulence
     double wander_clearance = 4.79;    // ft more clearance per ft/s of the wind's wander (the
                                        // turbulence's clearance in its place where that is more)
     double face_look_in_s = 1.0;       // s: in turbulence or a wandering wind the glider closes on

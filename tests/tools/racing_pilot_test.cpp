@@ -219,11 +219,7 @@ TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
 // again there, the run took 64.6 s against 61.8.
 TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     TempDir dir;
-    std::string cfg = shipped_file("f3f.cfg");  // light turbulence, the wind wandering
-    cfg.replace(cfg.find("wind_velocity 30"), 16, "wind_velocity 20");
-    cfg.replace(cfg.find("thermal_density 0.000001"), 24, "thermal_density 0");
-    dir.write("f3f.cfg", cfg);
-    dir.write("k2-f3f.air", shipped_file("k2-f3f.air"));
+    settings(dir, 20, false, "1", "CAPE_COD", true);  // the shipped air: light turbulence, the wind wandering
     ASSERT_EQ(sim("--autopilot --seed 29 --trace t.csv"), 0) << dir.read("err.txt");
     const std::string out = dir.read("out.txt");
     double t = 0.0;
