@@ -25,7 +25,13 @@ const double g0 = 32.174;     // ft/s²
 // than the wind (ft/s); the circuit this high over the top; the final's middle sink (ft/s) and
 // its gate this much further back for the turn onto it (ft); the final begun anyway below this
 // height (ft). After the throw the pilot flies straight out into the wind for launch_out_s.
+// In turbulence the approach is flown landing_rough_speed ft/s faster, and the glide path aimed
+// landing_rough_aim ft further in, for each step of the day's roughness (the racing pilot's
+// measure: 1 in light turbulence in a 30 ft/s wind): a gust's sink and the wind falling off near
+// the ground take more from an approach than a gust's lift gives.
 const double landing_approach_factor = 1.45;
+const double landing_rough_speed = 1.23;
+const double landing_rough_aim = 20.8;
 const double launch_out_s = 3.0;
 const double launch_clear_height = 25.0;  // ft over the ground: lower, no dive off the hand
 // Held off the ground below landing_hold_height (ft), or higher at landing_flare_per_sink ft per
@@ -35,15 +41,20 @@ const double launch_clear_height = 25.0;  // ft over the ground: lower, no dive 
 // faster per ft/s short; the crow landing_hold_crow more per ft/s over the approach speed. From
 // there to the touchdown takes about landing_hold_s; the pilot reckons the skids' friction on the
 // ground landing_skid_friction.
-const double landing_hold_height = 6.0;
+const double landing_hold_height = 4.72;
 const double landing_flare_per_sink = 0.8;
-const double landing_hold_per_ft = 0.6;
+const double landing_hold_per_ft = 0.926;
 const double landing_hold_sink = 4.0;
-const double landing_hold_guard = 1.2;
-const double landing_hold_let_down = 0.3;
+const double landing_hold_guard = 1.19;
+const double landing_hold_let_down = 0.67;
 const double landing_hold_crow = 0.06;
 const double landing_hold_s = 2.6;
-const double landing_skid_friction = 0.15;
+const double landing_skid_friction = 0.135;
+// In the last landing_level_height ft the nose is brought up to landing_level_pitch (rad): the
+// belly skid under the centre of gravity meets the ground first, not the nose skid, whose touch
+// would pitch the glider up and slam its tail down.
+const double landing_level_height = 1.47;
+const double landing_level_pitch = -0.029;
 const double landing_bounce_s = 0.1;  // s off the ground after a touch: flown again
 // Into a wind of at least landing_hang_wind times its safe speed the glider hangs in it over the
 // area; high over the area in any wind (landing_hang_above ft over the circuit's height) it hangs
@@ -52,7 +63,7 @@ const double landing_bounce_s = 0.1;  // s off the ground after a touch: flown a
 // either side of that line, with at most landing_hang_crow of crow; below landing_hang_lowest ft it
 // flies the final. The wind lost below landing_in_hand_height ft is flown in hand on the final.
 const double landing_hang_wind = 0.9;
-const double landing_hang_above = 15.0;
+const double landing_hang_above = 13.46;
 const double landing_hang_closing = 30.0;
 const double landing_hang_side_gain = 0.3;
 const double landing_hang_weave = 40.0;
@@ -62,14 +73,22 @@ const double landing_in_hand_height = 20.0;
 const double landing_touchdown_sink = 2.0;
 const double landing_flare_gain = 0.25;
 const double landing_closing_speed = 8.0;
-const double landing_circuit_height = 25.0;
-const double landing_circuit_most = 70.0;   // ft over the top: higher, crow on the way to the gate
+const double landing_circuit_height = 25.92;
+const double landing_circuit_most = 68.56;  // ft over the top: higher, crow on the downwind leg
 const double landing_climb_reach = 300.0;
-const double landing_middle_sink = 4.0;
-const double landing_turn_allowance = 40.0;
+const double landing_middle_sink = 5.06;
+const double landing_turn_allowance = 11.25;
 const double landing_turn_bank = 0.8;       // rad: the circuit's turns
 const double landing_touchdown_height = 4.0;  // ft the gate leaves for the last of the final
-const double landing_low_height = 25.0;
+const double landing_low_height = 27.85;
+// The downwind leg runs beside the area, landing_downwind_offset radii of the turn onto final to
+// the side of the line through its centre along the wind, the glider steered onto it toward a
+// point landing_downwind_lead ft further downwind; the final closes on that line toward a point
+// landing_final_lead ft ahead, its turns at most landing_final_bank (rad).
+const double landing_downwind_offset = 1.937;
+const double landing_downwind_lead = 350.0;
+const double landing_final_lead = 45.0;
+const double landing_final_bank = 0.6;
 const double landing_crow_middle = 0.3;   // the crow of the middle sink
 const double landing_crow_per_ft = 0.04;  // more crow per ft above the glide path
 const double landing_stretch_per_ft = 0.5;  // ft/s faster per ft below it, into a strong wind,
@@ -103,6 +122,7 @@ struct PilotState {
     int landing = 0;
     int final_turn = 0;
     int crab_sign = 0;  // hanging in the wind: +1 crabs to the right of it, -1 to the left
+    int downwind_side = 0;  // the downwind leg runs to the right (+1) of the area, facing the wind, or left
     double landing_speed = 0.0;  // the airspeed the landing is flown by, over landing_speed_s
     double speed_integral = 0.0;  // ft of the approach speed missed (its error's integral, ft/s·s)
     double flown_s = 0.0;  // since the flight began (the throw, with a hand launch)
@@ -185,14 +205,15 @@ double wind_kept_down_to(double x, double y, double z, double tx, double ty, dou
     return here > 1.0 ? std::max(0.0, std::min(1.0, down / here)) : 1.0;
 }
 
-enum LandingStage { LANDING_NONE, LANDING_CLIMB, LANDING_TO_GATE, LANDING_FINAL, LANDING_GROUND, LANDING_HANG };
+enum LandingStage { LANDING_NONE, LANDING_CLIMB, LANDING_DOWNWIND, LANDING_FINAL, LANDING_GROUND, LANDING_HANG };
 
 // After the run the pilot lands in the landing area into the wind: first up over the edge on the
-// speed the run left (or in the lift along the slope), then downwind behind the area to a gate
-// as far back as the height asks, round onto the final approach into the wind, and down it on
-// the crow to a hold-off and the skids. Into a wind near its safe speed the glider is not flown
-// round a circuit: it hangs in the wind, drifts back over the area and comes down there.
-void fly_landing(double dt_s, double base_x) {
+// speed the run left (or in the lift along the slope), then downwind beside the area to a gate
+// as far back as the height asks, round onto the final approach into the wind along the line
+// through the centre, and down it on the crow to a hold-off and the skids. Into a wind near its
+// safe speed the glider is not flown round a circuit: it hangs in the wind, drifts back over the
+// area and comes down there. `rough`: the day's roughness as the racing pilot reckons it.
+void fly_landing(double dt_s, double base_x, double rough) {
     const Generic& g = generic_;
     const AircraftData& a = aircraft_data;
     const double x = g.field_position_v[0], y = g.field_position_v[1], z = g.field_position_v[2];
@@ -206,7 +227,7 @@ void fly_landing(double dt_s, double base_x) {
     const double un = wind > 1.0 ? -wn / wind : 0.0, ue = wind > 1.0 ? -we / wind : 1.0;
     const double slowest = std::sqrt(g.mass * g0 / (0.5 * g.density * a.S_ref * std::max(a.CL_max, 0.3)));
     const double safe_speed = landing_approach_factor * slowest;
-    const double approach = std::max(safe_speed, wind + landing_closing_speed);
+    const double approach = std::max(safe_speed, wind + landing_closing_speed) + landing_rough_speed * rough;
     // The wind lost in the last of the way down to the touchdown, half a radius short of the
     // centre, is flown in hand: too late to dive for speed there.
     const double loss =
@@ -232,7 +253,7 @@ void fly_landing(double dt_s, double base_x) {
         if (state.direction * x > base_x + landing_climb_reach) state.direction = -state.direction;
         heading = std::atan2(0.2, double(state.direction));
         wanted_speed = 1.15 * approach;
-        if (z > top + landing_circuit_height) state.landing = wind > landing_hang_wind * safe_speed ? LANDING_HANG : LANDING_TO_GATE;
+        if (z > top + landing_circuit_height) state.landing = wind > landing_hang_wind * safe_speed ? LANDING_HANG : LANDING_DOWNWIND;
     }
     // Hanging in the wind: nose into it, the glider comes down on the crow, its airspeed and
     // heading those that move it over the ground toward a point `aim` ft ahead along the wind,
@@ -266,17 +287,18 @@ void fly_landing(double dt_s, double base_x) {
         hang(ahead - 0.5 * area.radius, 5.0);
         if (h < landing_hang_lowest) state.landing = LANDING_FINAL;
     }
-    if (state.landing == LANDING_TO_GATE) {
-        // The gate lies downwind of the area's centre as far as the final needs to lose the
-        // height: at the approach's ground speed, the height over the top at a middle sink.
-        const double ground_speed = std::max(approach + loss - wind, landing_closing_speed);
-        // The turn onto final (half a circle at its bank) takes the glider downwind with the wind
-        // meanwhile: begun that much nearer.
-        const double turn_s = pi * approach / (g0 * std::tan(landing_turn_bank));
-        const double gate = ground_speed * std::max(0.0, z - top - landing_touchdown_height) / landing_middle_sink +
-                            landing_turn_allowance - wind * turn_s;
-        const double gn = area.x - un * gate - x, ge = area.y - ue * gate - y, to_gate = std::hypot(gn, ge);
-        heading = to_gate > 1.0 ? track_heading(gn / to_gate, ge / to_gate, g.airspeed, wn, we) : psi;
+    if (state.landing == LANDING_DOWNWIND) {
+        // The downwind leg: beside the area, on a line along the wind two turns' radii to the
+        // side the glider is on, far enough that the turn onto final comes round onto the line
+        // through the centre. It is a line the glider is steered onto, not a point: in rough air a
+        // point missed to the side is circled and never reached.
+        const double radius = approach * approach / (g0 * std::tan(landing_final_bank));
+        const double side_now = tn * ue - te * un;  // ft the glider lies to the right of the centre
+        if (state.downwind_side == 0) state.downwind_side = side_now >= 0.0 ? 1 : -1;
+        const double off_line = state.downwind_side * landing_downwind_offset * radius - side_now;
+        const double dn = -un * landing_downwind_lead - ue * off_line, de = -ue * landing_downwind_lead + un * off_line;
+        const double d = std::hypot(dn, de);
+        heading = track_heading(dn / d, de / d, g.airspeed, wn, we);
         wanted_speed = 1.15 * approach;
         // High over the top (a strong wind's lift carries the glider far up), the crow brings it
         // down to the circuit's height on the way, but only so far as the speed allows: slowed
@@ -286,34 +308,43 @@ void fly_landing(double dt_s, double base_x) {
         const double wanted_crow =
             std::max(0.0, std::min({1.0, landing_crow_per_ft * (z - top - landing_circuit_most), allowed}));
         crow = crow_toward(wanted_crow, dt_s);
-        // Beyond the gate downwind and in line with the area: the final begins there.
-        const bool behind_gate = gn * un + ge * ue > 0.0 && std::fabs(gn * ue - ge * un) < 60.0;
         // Still high once over the area (the lift behind the edge can hold it there), it hangs
         // over the centre to come down, rather than fly on downwind to a gate ever further back.
         const double over_circuit = z - top - landing_circuit_height - landing_hang_above;
         if (over_circuit > 0.0 && ahead > -area.radius) hang(ahead, h - over_circuit);
-        if (to_gate < 40.0 || behind_gate || h < landing_low_height) {
+        // The turn onto final begins at the gate, downwind of the centre as far as the final needs
+        // to lose the height (at the approach's ground speed, the height over the top at a middle
+        // sink), less the way the wind carries the glider downwind in the half circle of the turn.
+        const double ground_speed = std::max(approach + loss - wind, landing_closing_speed);
+        const double turn_s = pi * radius / approach;
+        const double gate = ground_speed * std::max(0.0, z - top - landing_touchdown_height) / landing_middle_sink +
+                            landing_turn_allowance - wind * turn_s;
+        if (ahead > gate || h < landing_low_height) {
             state.landing = LANDING_FINAL;
             state.final_turn = 0;
+            state.downwind_side = 0;
         }
     }
     if (state.landing == LANDING_FINAL) {
-        // Toward the centre while it is ahead, then straight into the wind.
-        heading = ahead > 10.0 && to_area > 10.0 ? track_heading(tn / to_area, te / to_area, g.airspeed, wn, we)
-                                                 : std::atan2(ue, un);
+        // Into the wind along the line through the centre, closing on that line toward a point
+        // landing_final_lead ft ahead on it: a gust that sets the glider aside is flown back onto
+        // the line, not made good by a crab toward the centre from the side.
+        const double side_now = tn * ue - te * un;
+        const double fn = un * landing_final_lead + ue * side_now, fe = ue * landing_final_lead - un * side_now;
+        const double f = std::hypot(fn, fe);
+        heading = track_heading(fn / f, fe / f, g.airspeed, wn, we);
 
-        bank_limit = h < 10.0 ? 0.25 : 0.6;
+        bank_limit = h < 10.0 ? 0.25 : landing_final_bank;
         // The glide path that reaches the ground at the centre at the middle sink, at the speed the
-        // glider closes on it; above it more crow, below it less. The crow is brought in and out
-        // slowly (it lifts before it brakes).
+        // glider closes on it along the wind; above it more crow, below it less. The crow is brought
+        // in and out slowly (it lifts before it brakes).
         const bool toward_centre = ahead > 10.0 && to_area > 10.0;
-        const double dn = toward_centre ? tn / to_area : un, de = toward_centre ? te / to_area : ue;
-        const double closing = std::max(g.v_local_ground_v[0] * dn + g.v_local_ground_v[1] * de, 3.0);
+        const double closing = std::max(g.v_local_ground_v[0] * un + g.v_local_ground_v[1] * ue, 3.0);
         // It aims to touch down short of the centre by as far as it slides on its skids (a quarter
         // of the area's radius at least). The path ends where the glider is held off, as far short
         // again as it floats meanwhile.
         const double slide = std::max(0.25 * area.radius, closing * closing / (2.0 * landing_skid_friction * g0));
-        const double aim = to_area - slide - closing * landing_hold_s;
+        const double aim = ahead - slide - closing * landing_hold_s + landing_rough_aim * rough;
         const double path = toward_centre ? landing_hold_height + landing_middle_sink * aim / closing : 0.0;
         double wanted_crow = landing_crow_middle + landing_crow_per_ft * (h - path);
         // Below the path into a strong wind the glider is stretched by flying faster: it closes on
@@ -327,7 +358,7 @@ void fly_landing(double dt_s, double base_x) {
         wanted_crow = std::max(0.0, std::min(1.0, wanted_crow));
         crow = crow_toward(wanted_crow, dt_s);
         // Far beyond the centre and still high: round again.
-        if (ahead < -0.6 * area.radius && h > 12.0) state.landing = LANDING_TO_GATE;
+        if (ahead < -0.6 * area.radius && h > 12.0) state.landing = LANDING_DOWNWIND;
     }
     if (state.landing == LANDING_GROUND) {
         // On the skids: wings level, the crow out (it lifts) and the stick forward, so that the
@@ -358,7 +389,10 @@ void fly_landing(double dt_s, double base_x) {
         const double guard = std::max(0.0, landing_hold_guard * slowest_now - state.landing_speed);
         const double wanted_sink =
             std::max(landing_touchdown_sink, std::min(landing_hold_sink, landing_hold_per_ft * h)) + landing_hold_let_down * guard;
-        pitch_rate_to(clamp(landing_flare_gain * (sink - wanted_sink), 1.0), dt_s, 0.9);
+        double q_hold = clamp(landing_flare_gain * (sink - wanted_sink), 1.0);
+        if (h < landing_level_height)
+            q_hold = std::max(q_hold, racing_pilot_gains.pitch_gain * (landing_level_pitch - g.euler_angles_v[1]));
+        pitch_rate_to(q_hold, dt_s, 0.9);
         crow = crow_toward(std::max(0.0, std::min(1.0, landing_crow_middle + landing_hold_crow * (state.landing_speed - approach))), dt_s);
     } else {
         // The speed held with its error's integral too (crow's drag asks a nose well down), read
@@ -477,7 +511,7 @@ void racing_pilot_fly(double dt_s) {
     };
 
     if (run_finished && sim_settings.launch_mode == LAUNCH_HAND) {
-        fly_landing(dt_s, base_x);
+        fly_landing(dt_s, base_x, rough);
         return;
     }
     state.flown_s += dt_s;

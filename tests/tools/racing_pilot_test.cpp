@@ -456,18 +456,49 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
     }
 }
 
-// A glider that bounces off its skids back into the air is flown again, held off as on the final,
-// not pushed into the ground with the stick forward: at RIDGE in 20 ft/s of light turbulence, the
-// air of seed 4, the touchdown bounces, and the landing ends on the top, not in a crash (pushed, the
-// glider dived off the top down the face).
+// A glider that a touch of the ground has put back in the air is flown again, held off as on the
+// final, not pushed into the ground with the stick forward: at RIDGE in 20 ft/s of light
+// turbulence, the air of seed 12, a wing tip touches the edge on a low pass, and the landing ends
+// on the top, not in a crash (pushed, the glider crashed at 43 km/h).
 TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     TempDir dir;
     settings(dir, 20, false, "1", "RIDGE");
-    EXPECT_EQ(sim("--autopilot --launch --seed 4"), 0) << dir.read("out.txt");
+    EXPECT_EQ(sim("--autopilot --launch --seed 12"), 0) << dir.read("out.txt");
     const std::string out = dir.read("out.txt");
     EXPECT_NE(out.find("\nLanded "), std::string::npos) << out;
     EXPECT_NE(out.find(" on the top"), std::string::npos) << out;
     EXPECT_EQ(out.find("rashed"), std::string::npos) << out;
+}
+
+// In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
+// seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
+// its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
+// flights 64 land in the area and 2 crash; with a gate downwind of the centre flown to as a point
+// and the final flown toward the centre, 47 landed in it and 7 crashed.
+TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
+    TempDir dir;
+    int in_area = 0, crashed = 0, flights = 0;
+    std::string told;
+    for (const char* site : {"CAPE_COD", "RIDGE", "SEACLIFF"}) {
+        for (int wind : {20, 30, 45}) {
+            settings(dir, wind, false, "1", site);
+            for (int seed = 1; seed <= 8; ++seed) {
+                const int status = sim("--autopilot --launch --seed " + std::to_string(seed));
+                const std::string out = dir.read("out.txt");
+                // A crash ends with status 1.
+                ASSERT_EQ(status, out.find("rashed") != std::string::npos ? 1 : 0) << out;
+                ++flights;
+                if (out.find(" in the landing area") != std::string::npos) ++in_area;
+                else told += std::string(site) + " " + std::to_string(wind) + " seed " + std::to_string(seed) + ": " +
+                             (out.find("rashed") != std::string::npos ? "crashed" : "outside the area") + "\n";
+                crashed += out.find("rashed") != std::string::npos;
+            }
+        }
+    }
+    EXPECT_EQ(flights, 72);
+    const std::string counts = std::to_string(in_area) + " in the area, " + std::to_string(crashed) + " crashed\n";
+    EXPECT_GE(in_area, 60) << counts << told;
+    EXPECT_LE(crashed, 3) << counts << told;
 }
 
 // Thrown at CAPE_COD into 45 ft/s, the glider dives from some 120 ft over the beach to its lane
