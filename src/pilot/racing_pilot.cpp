@@ -288,8 +288,8 @@ void fly_landing(double dt_s, double base_x, double rough) {
         if (h < landing_hang_lowest) state.landing = LANDING_FINAL;
     }
     if (state.landing == LANDING_DOWNWIND) {
-        // The downwind leg: beside the area, on a line along the wind two turns' radii to the
-        // side the glider is on, far enough that the turn onto final comes round onto the line
+        // The downwind leg: beside the area, on a line along the wind about two radii of the turn
+        // onto final to the side the glider is on, so that the turn comes round onto the line
         // through the centre. It is a line the glider is steered onto, not a point: in rough air a
         // point missed to the side is circled and never reached.
         const double radius = approach * approach / (g0 * std::tan(landing_final_bank));
