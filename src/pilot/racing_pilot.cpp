@@ -253,7 +253,16 @@ void fly_landing(double dt_s, double base_x, double rough) {
         if (state.direction * x > base_x + landing_climb_reach) state.direction = -state.direction;
         heading = std::atan2(0.2, double(state.direction));
         wanted_speed = 1.15 * approach;
-        if (z > top + landing_circuit_height) state.landing = wind > landing_hang_wind * safe_speed ? LANDING_HANG : LANDING_DOWNWIND;
+        if (z > top + landing_circuit_height) {
+            // Whether to hang or fly a circuit is judged by the wind over the area at the circuit's
+            // height, not the wind at the glider: over a crest that is sped up, up to half as much
+            // again as the day's wind.
+            const double over_area[1][3] = {{area.x, area.y, top + landing_circuit_height}};
+            double w[1][3];
+            wind_at_points(over_area, 1, w);
+            shear_wind(over_area, w, 1);
+            state.landing = std::hypot(w[0][0], w[0][1]) > landing_hang_wind * safe_speed ? LANDING_HANG : LANDING_DOWNWIND;
+        }
     }
     // Hanging in the wind: nose into it, the glider comes down on the crow, its airspeed and
     // heading those that move it over the ground toward a point `aim` ft ahead along the wind,

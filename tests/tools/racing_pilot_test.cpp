@@ -473,7 +473,7 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
 // In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
 // seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
 // its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
-// flights 64 land in the area and 2 crash; with a gate downwind of the centre flown to as a point
+// flights 66 land in the area and 2 crash; with a gate downwind of the centre flown to as a point
 // and the final flown toward the centre, 47 landed in it and 7 crashed.
 TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     TempDir dir;
@@ -499,6 +499,22 @@ TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     const std::string counts = std::to_string(in_area) + " in the area, " + std::to_string(crashed) + " crashed\n";
     EXPECT_GE(in_area, 60) << counts << told;
     EXPECT_LE(crashed, 3) << counts << told;
+}
+
+// Whether the glider hangs in the wind or flies a circuit is judged by the wind over the landing
+// area. At RIDGE in 30 ft/s of light turbulence (seeds 95 and 97) the wind at the glider over the
+// crest, where the climb ends, is sped up past the hanging wind (39 ft/s in seed 95): judged by
+// that, the glider hung in the ridge's lift, up to 560 ft over the valley, and had not come down
+// 240 s after the run.
+TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
+    TempDir dir;
+    settings(dir, 30, false, "1", "RIDGE");
+    for (const char* seed : {"95", "97"}) {
+        EXPECT_EQ(sim(std::string("--autopilot --launch --seed ") + seed), 0) << seed << ": " << dir.read("out.txt");
+        const std::string out = dir.read("out.txt");
+        EXPECT_NE(out.find("Autopilot: landed "), std::string::npos) << seed << ": " << out;
+        EXPECT_NE(out.find(" in the landing area"), std::string::npos) << seed << ": " << out;
+    }
 }
 
 // Thrown at CAPE_COD into 45 ft/s, the glider dives from some 120 ft over the beach to its lane
