@@ -247,6 +247,8 @@ void fly_landing(double dt_s, double base_x, double rough) {
     double crow = 0.0;
     const double tn = area.x - x, te = area.y - y, to_area = std::hypot(tn, te);
     const double ahead = tn * un + te * ue;  // the area's centre ahead along the final's direction
+    const double beside = tn * ue - te * un;  // ft the glider lies to the right of the line through
+                                              // the centre along the wind, facing into it
     if (state.landing == LANDING_CLIMB) {
         // Along the slope, a little out from it, slowing to climb; turned back toward the sea
         // beyond the ends of the course.
@@ -268,7 +270,7 @@ void fly_landing(double dt_s, double base_x, double rough) {
     // heading those that move it over the ground toward a point `aim` ft ahead along the wind,
     // the higher it is, the slower.
     auto hang = [&](double aim, double crow_out_height) {
-        const double across_off = te * un - tn * ue;  // ft the centre lies to the right of the wind
+        const double across_off = -beside;  // ft the centre lies to the right of the wind
         const double along = clamp(aim * landing_middle_sink / std::max(h - 1.0, 4.0), landing_hang_closing);
         const double side = clamp(landing_hang_side_gain * across_off, landing_hang_closing);
         // The ground velocity wanted, less the wind: the air velocity to fly, into the wind and
@@ -302,9 +304,8 @@ void fly_landing(double dt_s, double base_x, double rough) {
         // through the centre. It is a line the glider is steered onto, not a point: in rough air a
         // point missed to the side is circled and never reached.
         const double radius = approach * approach / (g0 * std::tan(landing_final_bank));
-        const double side_now = tn * ue - te * un;  // ft the glider lies to the right of the centre
-        if (state.downwind_side == 0) state.downwind_side = side_now >= 0.0 ? 1 : -1;
-        const double off_line = state.downwind_side * landing_downwind_offset * radius - side_now;
+        if (state.downwind_side == 0) state.downwind_side = beside >= 0.0 ? 1 : -1;
+        const double off_line = state.downwind_side * landing_downwind_offset * radius - beside;
         const double dn = -un * landing_downwind_lead - ue * off_line, de = -ue * landing_downwind_lead + un * off_line;
         const double d = std::hypot(dn, de);
         heading = track_heading(dn / d, de / d, g.airspeed, wn, we);
@@ -338,8 +339,7 @@ void fly_landing(double dt_s, double base_x, double rough) {
         // Into the wind along the line through the centre, closing on that line toward a point
         // landing_final_lead ft ahead on it: a gust that sets the glider aside is flown back onto
         // the line, not made good by a crab toward the centre from the side.
-        const double side_now = tn * ue - te * un;
-        const double fn = un * landing_final_lead + ue * side_now, fe = ue * landing_final_lead - un * side_now;
+        const double fn = un * landing_final_lead + ue * beside, fe = ue * landing_final_lead - un * beside;
         const double f = std::hypot(fn, fe);
         heading = track_heading(fn / f, fe / f, g.airspeed, wn, we);
 

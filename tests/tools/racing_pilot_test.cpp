@@ -477,7 +477,7 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
 // and the final flown toward the centre, 47 landed in it and 7 crashed.
 TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     TempDir dir;
-    int in_area = 0, crashed = 0, flights = 0;
+    int in_area = 0, crashed = 0;
     std::string told;
     for (const char* site : {"CAPE_COD", "RIDGE", "SEACLIFF"}) {
         for (int wind : {20, 30, 45}) {
@@ -485,17 +485,15 @@ TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
             for (int seed = 1; seed <= 8; ++seed) {
                 const int status = sim("--autopilot --launch --seed " + std::to_string(seed));
                 const std::string out = dir.read("out.txt");
-                // A crash ends with status 1.
-                ASSERT_EQ(status, out.find("rashed") != std::string::npos ? 1 : 0) << out;
-                ++flights;
+                const bool crash = out.find("rashed") != std::string::npos;
+                ASSERT_EQ(status, crash ? 1 : 0) << out;  // a crash ends with status 1
+                crashed += crash;
                 if (out.find(" in the landing area") != std::string::npos) ++in_area;
                 else told += std::string(site) + " " + std::to_string(wind) + " seed " + std::to_string(seed) + ": " +
-                             (out.find("rashed") != std::string::npos ? "crashed" : "outside the area") + "\n";
-                crashed += out.find("rashed") != std::string::npos;
+                             (crash ? "crashed" : "outside the area") + "\n";
             }
         }
     }
-    EXPECT_EQ(flights, 72);
     const std::string counts = std::to_string(in_area) + " in the area, " + std::to_string(crashed) + " crashed\n";
     EXPECT_GE(in_area, 60) << counts << told;
     EXPECT_LE(crashed, 3) << counts << told;
