@@ -56,6 +56,10 @@ const double landing_skid_friction = 0.135;
 const double landing_level_height = 1.47;
 const double landing_level_pitch = -0.029;
 const double landing_bounce_s = 0.1;  // s off the ground after a touch: flown again
+// Below landing_level_wings_height ft, moving over the ground slower than
+// landing_level_wings_speed ft/s (into a strong wind), the wings are held level.
+const double landing_level_wings_height = 6.0;
+const double landing_level_wings_speed = 15.0;
 // Into a wind of at least landing_hang_wind times its safe speed the glider hangs in it over the
 // area; high over the area in any wind (landing_hang_above ft over the circuit's height) it hangs
 // too. Hanging, it closes on its aim at most landing_hang_closing ft/s, sideways at
@@ -379,6 +383,10 @@ void fly_landing(double dt_s, double base_x, double rough) {
         pilot_controls.flap = 0.0f;
         return;
     }
+    // Near the ground and slow over it the wings are held level: a banked wing's tip, not the
+    // skids, would meet the ground first, and so slow over the ground a turn gains little.
+    if (h < landing_level_wings_height && std::hypot(g.v_local_ground_v[0], g.v_local_ground_v[1]) < landing_level_wings_speed)
+        bank_limit = 0.0;
     double error = wrap(heading - psi);
     // A turn onto a heading behind goes one way round until it is done.
     if (std::fabs(error) > 2.0) {

@@ -473,7 +473,7 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
 // In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
 // seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
 // its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
-// flights 66 land in the area and 2 crash; with a gate downwind of the centre flown to as a point
+// flights 65 land in the area and 3 crash; with a gate downwind of the centre flown to as a point
 // and the final flown toward the centre, 47 landed in it and 7 crashed.
 TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     TempDir dir;
@@ -512,6 +512,21 @@ TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
         const std::string out = dir.read("out.txt");
         EXPECT_NE(out.find("Autopilot: landed "), std::string::npos) << seed << ": " << out;
         EXPECT_NE(out.find(" in the landing area"), std::string::npos) << seed << ": " << out;
+    }
+}
+
+// Into a strong wind the glider comes down nearly straight over the area, and a gust near the
+// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 36 and 59, a pilot still
+// turning onto the line there put a wing tip into the ground and crashed. The wings are held level
+// in the last few feet while the glider moves slowly over the ground, and both land.
+TEST(LaunchAndLanding, TheWingsAreHeldLevelNearTheGroundInAStrongWind) {
+    TempDir dir;
+    settings(dir, 45, false, "1");
+    for (const char* seed : {"36", "59"}) {
+        EXPECT_EQ(sim(std::string("--autopilot --launch --seed ") + seed), 0) << seed << ": " << dir.read("out.txt");
+        const std::string out = dir.read("out.txt");
+        EXPECT_NE(out.find("Autopilot: landed "), std::string::npos) << seed << ": " << out;
+        EXPECT_EQ(out.find("rashed"), std::string::npos) << seed << ": " << out;
     }
 }
 
