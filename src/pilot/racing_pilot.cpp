@@ -650,7 +650,26 @@ void racing_pilot_fly(double dt_s) {
     const double level_bank = std::acos(1.0 / turn_pull(v));
     // Below the least height, no steeper than that.
     const double over_level = z_low < lowest_z ? 0.0 : k.turn_bank_over_level;
-    const double bank_limit = state.turning ? std::min(k.turn_bank, level_bank + over_level) : k.leg_bank;
+    // In turbulence a base turn is watched as it goes: where the circle it is on at the turn's pull
+    // would fall short of turn_widen_aim past the base (a gust has slowed it or set it back), it is
+    // opened out, banked no steeper and pulled no harder than the level turn whose radius carries it
+    // that far. Opening the few turns a gust would cut short costs less than aiming every turn
+    // further beyond the base.
+    double opened_load = 0.0;  // the load factor of the opened-out turn; 0: flown as it is
+    if (day_gusts > 0.0 && state.turning && state.base_turn && state.turn_reach < base_x &&
+        state.turn_from * g.v_local_ground_v[0] > 0.0) {
+        const double air_x = g.v_local_ground_v[0] - wind_north, air_y = g.v_local_ground_v[1] - wind_east;
+        // Along the course a circle of radius r still carries the glider r (1 - sin α), α its
+        // heading in the air off the course toward the sea.
+        const double left = 1.0 - std::sin(clamp(std::atan2(air_y, state.turn_from * air_x), 0.5 * pi));
+        const double still_to_go = base_x + k.turn_widen_aim - state.turn_from * x;
+        if (still_to_go > 0.0 && left > 0.05) {
+            const double v_squared_over_g_r = (air_x * air_x + air_y * air_y) * left / (g0 * still_to_go);
+            opened_load = std::sqrt(1.0 + v_squared_over_g_r * v_squared_over_g_r);
+        }
+    }
+    double bank_limit = state.turning ? std::min(k.turn_bank, level_bank + over_level) : k.leg_bank;
+    if (opened_load > 0.0) bank_limit = std::min(bank_limit, std::acos(1.0 / opened_load));
     const double bank = clamp(k.heading_gain * error, bank_limit);
     roll_to(bank);
 
@@ -674,7 +693,9 @@ void racing_pilot_fly(double dt_s) {
     if (state.turning && k.turn_load > 0.0) {
         // The turn is a pull at its load factor, begun as the bank comes in.
         const double ramp = std::max(0.0, std::min(1.0, (std::fabs(phi) - k.pull_from_bank) / (k.turn_bank - k.pull_from_bank)));
-        const double n = std::max(1.0 / c, 1.0 + (turn_pull(v) - 1.0) * ramp);
+        double n = 1.0 + (turn_pull(v) - 1.0) * ramp;
+        if (opened_load > 0.0) n = std::min(n, opened_load);
+        n = std::max(1.0 / c, n);
         q_wanted = g0 * (n - std::cos(theta) * std::cos(phi)) / std::max(v, 10.0);
     }
     pitch_rate_to(q_wanted, dt_s);

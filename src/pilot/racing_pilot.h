@@ -27,7 +27,9 @@ struct RacingPilotGains {
     double turbulence_power = 0.37;
     double turbulence_clearance = 39.2;  // ft more clearance over the ground in those gusts
     double turbulence_lane_raise = 7.8;  // ft higher a site file's lane over the ground under it
-    double turbulence_turn_margin = 6.9; // ft further beyond the base
+    double turbulence_turn_margin = 0.0; // ft further beyond the base (0: a turn a gust would cut
+                                         // short is opened out instead, to turn_widen_aim)
+    double turn_widen_aim = 4.0;    // ft past the base an opened-out turn in turbulence is to carry
     double turbulence_lookahead_s = 0.25; // s: the height judged this far ahead, as after a throw
     double wander_clearance = 4.79;    // ft more clearance per ft/s of the wind's wander (the
                                        // turbulence's clearance in its place where that is more)

@@ -213,24 +213,10 @@ TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
     EXPECT_LT(shipped / shipped_runs, 1.2) << "the shipped air against smooth, steady air";
 }
 
-// A base turn that a gust cuts short is given up as soon as it turns away from the base: the
-// glider flies straight back across it rather than round and back again. CAPE_COD's weak lift at
-// 20 ft/s in the shipped air of seed 29 cuts one short just inside the right base; flown round
-// again there, the run took 64.6 s against 61.8.
-TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
-    TempDir dir;
-    settings(dir, 20, false, "1", "CAPE_COD", true);  // the shipped air: light turbulence, the wind wandering
-    ASSERT_EQ(sim("--autopilot --seed 29 --trace t.csv"), 0) << dir.read("err.txt");
-    const std::string out = dir.read("out.txt");
-    double t = 0.0;
-    int penalties = -1;
-    const auto at = out.find("Autopilot: run ");
-    ASSERT_NE(at, std::string::npos) << out;
-    ASSERT_EQ(std::sscanf(out.c_str() + at, "Autopilot: run %lf s, penalties %d", &t, &penalties), 2);
-    EXPECT_EQ(penalties, 0);
-    // Where the ground track along the course turns back, from the trace's x column.
+// Where the ground track along the course turns back, from a trace's x column (every fifth row).
+std::vector<double> reversals_of(const std::string& trace) {
     std::vector<double> reversals;
-    std::ifstream in("t.csv");
+    std::ifstream in(trace.c_str());
     std::string line;
     std::getline(in, line);
     double last_x = 0.0, last_dx = 0.0;
@@ -246,14 +232,62 @@ TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
         last_x = x;
         first = false;
     }
-    std::size_t short_turn = reversals.size();
-    for (std::size_t i = 0; i + 1 < reversals.size() && short_turn == reversals.size(); ++i)
-        if (std::fabs(reversals[i]) > 134.0 && std::fabs(reversals[i]) < 164.0) short_turn = i;
+    return reversals;
+}
+
+// The first turn back within 30 ft inside a base (at +-164 ft), or the count of reversals if none.
+std::size_t turn_short_of_a_base(const std::vector<double>& reversals) {
+    for (std::size_t i = 0; i < reversals.size(); ++i)
+        if (std::fabs(reversals[i]) > 134.0 && std::fabs(reversals[i]) < 164.0) return i;
+    return reversals.size();
+}
+
+// A base turn that a gust cuts short is given up as soon as it turns away from the base: the
+// glider flies straight back across it rather than round and back again. At CAPE_COD in 30 ft/s
+// of the shipped air, seed 20, one falls short 4 ft inside a base, opened out as it was; flown
+// round again there, the run took 54.9 s against 51.8.
+TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
+    TempDir dir;
+    settings(dir, 30, false, "1", "CAPE_COD", true);  // the shipped air: light turbulence, the wind wandering
+    ASSERT_EQ(sim("--autopilot --seed 20 --trace t.csv"), 0) << dir.read("err.txt");
+    const std::string out = dir.read("out.txt");
+    double t = 0.0;
+    int penalties = -1;
+    const auto at = out.find("Autopilot: run ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "Autopilot: run %lf s, penalties %d", &t, &penalties), 2);
+    EXPECT_EQ(penalties, 0);
+    const std::vector<double> reversals = reversals_of(dir.file("t.csv"));
+    const std::size_t short_turn = turn_short_of_a_base(reversals);
     ASSERT_LT(short_turn + 1, reversals.size()) << "a turn cut short of a base";
     EXPECT_LT(std::fabs(reversals[short_turn + 1] - reversals[short_turn]), 40.0)
         << "turned back toward the base at " << reversals[short_turn + 1] << " ft after falling short at " << reversals[short_turn];
     ASSERT_LT(short_turn + 2, reversals.size());
     EXPECT_GT(reversals[short_turn + 2] * reversals[short_turn], 164.0 * 164.0) << "then across it";
+}
+
+// In turbulence a base turn that a gust would leave short of the base is opened out as it goes.
+// At CAPE_COD in 20 ft/s of light turbulence, the shipped seed, every turn crosses its base and
+// the run takes 51.2 s against 50.7 in smooth air; with every turn aimed 6.9 ft further beyond the
+// base instead, one fell short, was given up and flown back across, and the run took 62.1 s.
+TEST(RacingPilot, ATurnAGustWouldCutShortIsOpenedOut) {
+    TempDir dir;
+    settings(dir, 20, false, "0");
+    ASSERT_EQ(sim("--autopilot --seed 1"), 0) << dir.read("err.txt");
+    double smooth = 0.0, rough = 0.0;
+    int penalties = -1;
+    std::string out = dir.read("out.txt");
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("Autopilot: run "), "Autopilot: run %lf s, penalties %d", &smooth, &penalties), 2) << out;
+    settings(dir, 20, false, "1");
+    ASSERT_EQ(sim("--autopilot --seed 1 --trace t.csv"), 0) << dir.read("err.txt");
+    out = dir.read("out.txt");
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("Autopilot: run "), "Autopilot: run %lf s, penalties %d", &rough, &penalties), 2) << out;
+    EXPECT_EQ(penalties, 0);
+    const std::vector<double> reversals = reversals_of(dir.file("t.csv"));
+    ASSERT_FALSE(reversals.empty());
+    const std::size_t short_turn = turn_short_of_a_base(reversals);
+    EXPECT_EQ(short_turn, reversals.size()) << "a turn fell short at " << reversals[std::min(short_turn, reversals.size() - 1)] << " ft";
+    EXPECT_LT(rough, 1.05 * smooth) << "light turbulence " << rough << " s, smooth air " << smooth << " s";
 }
 
 // The shipped thermals (and their sink) cost the racer at most 3 s over the still day's target,
@@ -457,13 +491,13 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
 }
 
 // A glider that a touch of the ground has put back in the air is flown again, held off as on the
-// final, not pushed into the ground with the stick forward: at RIDGE in 20 ft/s of light
-// turbulence, the air of seed 12, a wing tip touches the edge on a low pass, and the landing ends
-// on the top, not in a crash (pushed, the glider crashed at 43 km/h).
+// final, not pushed into the ground with the stick forward: at SEACLIFF in 20 ft/s of the shipped
+// air (light turbulence, the wind wandering), seed 49, the glider is thrown back up off its skids
+// and the landing ends on the top, in the area, not in a crash (pushed, it crashed at 111 km/h).
 TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     TempDir dir;
-    settings(dir, 20, false, "1", "RIDGE");
-    EXPECT_EQ(sim("--autopilot --launch --seed 12"), 0) << dir.read("out.txt");
+    settings(dir, 20, false, "1", "SEACLIFF", true);
+    EXPECT_EQ(sim("--autopilot --launch --seed 49"), 0) << dir.read("out.txt");
     const std::string out = dir.read("out.txt");
     EXPECT_NE(out.find("\nLanded "), std::string::npos) << out;
     EXPECT_NE(out.find(" on the top"), std::string::npos) << out;
@@ -473,7 +507,7 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
 // In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
 // seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
 // its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
-// flights 65 land in the area and 3 crash; with a gate downwind of the centre flown to as a point
+// flights 62 land in the area and 2 crash; with a gate downwind of the centre flown to as a point
 // and the final flown toward the centre, 47 landed in it and 7 crashed.
 TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     TempDir dir;
@@ -516,13 +550,14 @@ TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
 }
 
 // Into a strong wind the glider comes down nearly straight over the area, and a gust near the
-// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 36 and 59, a pilot still
-// turning onto the line there put a wing tip into the ground and crashed. The wings are held level
-// in the last few feet while the glider moves slowly over the ground, and both land.
+// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 25 and 97, a pilot still
+// turning onto the line there put a wing tip into the ground (banked 0.20 and 0.14 rad) and
+// crashed. The wings are held level in the last few feet while the glider moves slowly over the
+// ground, and both land.
 TEST(LaunchAndLanding, TheWingsAreHeldLevelNearTheGroundInAStrongWind) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    for (const char* seed : {"36", "59"}) {
+    for (const char* seed : {"25", "97"}) {
         EXPECT_EQ(sim(std::string("--autopilot --launch --seed ") + seed), 0) << seed << ": " << dir.read("out.txt");
         const std::string out = dir.read("out.txt");
         EXPECT_NE(out.find("Autopilot: landed "), std::string::npos) << seed << ": " << out;
