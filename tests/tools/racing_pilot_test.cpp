@@ -244,7 +244,7 @@ std::size_t turn_short_of_a_base(const std::vector<double>& reversals) {
 
 // A base turn that a gust cuts short is given up as soon as it turns away from the base: the
 // glider flies straight back across it rather than round and back again. At CAPE_COD in 30 ft/s
-// of the shipped air, seed 20, one falls short 4 ft inside a base, opened out as it was; flown
+// of the shipped air, seed 20, one still falls short, 4 ft inside a base; flown
 // round again there, the run took 54.9 s against 51.8.
 TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     TempDir dir;
