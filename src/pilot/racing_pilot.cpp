@@ -482,9 +482,9 @@ void racing_pilot_fly(double dt_s) {
     const double phi = g.euler_angles_v[0], theta = g.euler_angles_v[1], psi = g.euler_angles_v[2];
     const double v = g.airspeed;
     const AircraftData& a = aircraft_data;
-    // In turbulence the pilot keeps further from the ground and aims its turns further beyond the
-    // bases: the day's gusts (a tenth of the wind times the turbulence setting) are known, and how
-    // rough they are against light turbulence in a 30 ft/s wind.
+    // In turbulence the pilot keeps further from the ground and watches its base turns: the day's
+    // gusts (a tenth of the wind times the turbulence setting) are known, and how rough they are
+    // against light turbulence in a 30 ft/s wind.
     const double day_gusts = 0.1 * sim_settings.wind_velocity * std::max(0.0f, sim_settings.turbulence);
     const double rough = day_gusts > 0.0 ? std::pow(day_gusts / 3.0, k.turbulence_power) : 0.0;
     if (state.trim_speed == 0.0) {
@@ -509,11 +509,18 @@ void racing_pilot_fly(double dt_s) {
     // The pilot flies by the wind and the airspeed as it meets them, gusts and all: one slow to see
     // a gust's airspeed would dive or climb on it late.
     const double wind_north = g.wind_local_v[0], wind_east = g.wind_local_v[1];
+    // The glider's level velocity in the air; and of a circle flown from here toward the sea, the
+    // share of its radius that still carries the glider along the course, flying `direction` (+1
+    // along +x): 1 - sin α, α the heading in the air off the course toward the sea.
+    const double air_x = g.v_local_ground_v[0] - wind_north, air_y = g.v_local_ground_v[1] - wind_east;
+    const auto circle_still_along = [&](int direction) {
+        return 1.0 - std::sin(clamp(std::atan2(air_y, direction * air_x), 0.5 * pi));
+    };
     // A wandering wind's lulls leave less lift: more height in hand for them, unless the gusts'
     // margin, the larger in any turbulence, already gives it.
     const double lulls = sim_settings.wind_velocity * 0.01 * std::max(0.0f, sim_settings.wind_wander_speed);
     const double clearance = k.ground_clearance + std::max(k.turbulence_clearance * rough, k.wander_clearance * lulls);
-    // and aims the turns further beyond the base: a gust can cut a turn short.
+    // The turns are aimed this far beyond the base (in turbulence more, by the gains).
     const double turn_margin = k.turn_margin + k.turbulence_turn_margin * rough;
     // The slowest the pilot flies: well above the trim speed, and well faster than the wind, or
     // a wind near the glider's own speed would blow it back over the land.
@@ -566,15 +573,13 @@ void racing_pilot_fly(double dt_s) {
         // the sea off the line of flight in the air, it carries the glider r (1 - sin α) further
         // along x (the wind from the sea only drifts it across).
         const double vx = g.v_local_ground_v[0];
-        const double air_x = vx - wind_north, air_y = g.v_local_ground_v[1] - wind_east;
         const double level = std::sqrt(air_x * air_x + air_y * air_y);
         const double slowed_to =
             std::min(level, std::max(0.5 * turn_speed, turn_speed - k.turn_slowing_overshoot * (level - turn_speed)));
         const double n_turn = turn_pull(level);
         const double radius = k.turn_load > 0.0 ? level * level / (g0 * std::sqrt(n_turn * n_turn - 1.0))
                                                 : level * slowed_to / (g0 * std::tan(k.turn_bank));
-        const double alpha = std::atan2(air_y, state.direction * air_x);
-        const double carried = 0.5 * std::fabs(vx) * k.roll_in_s + radius * (1.0 - std::sin(clamp(alpha, 0.5 * pi)));
+        const double carried = 0.5 * std::fabs(vx) * k.roll_in_s + radius * circle_still_along(state.direction);
         if (!state.turning && state.direction * vx > 0.0 &&
             state.direction * x > base_x + turn_margin + state.turn_late[state.direction > 0] - carried) {
             state.direction = -state.direction;
@@ -658,10 +663,7 @@ void racing_pilot_fly(double dt_s) {
     double opened_load = 0.0;  // the load factor of the opened-out turn; 0: flown as it is
     if (day_gusts > 0.0 && state.turning && state.base_turn && state.turn_reach < base_x &&
         state.turn_from * g.v_local_ground_v[0] > 0.0) {
-        const double air_x = g.v_local_ground_v[0] - wind_north, air_y = g.v_local_ground_v[1] - wind_east;
-        // Along the course a circle of radius r still carries the glider r (1 - sin α), α its
-        // heading in the air off the course toward the sea.
-        const double left = 1.0 - std::sin(clamp(std::atan2(air_y, state.turn_from * air_x), 0.5 * pi));
+        const double left = circle_still_along(state.turn_from);
         const double still_to_go = base_x + k.turn_widen_aim - state.turn_from * x;
         if (still_to_go > 0.0 && left > 0.05) {
             const double v_squared_over_g_r = (air_x * air_x + air_y * air_y) * left / (g0 * still_to_go);

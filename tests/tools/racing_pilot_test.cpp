@@ -213,6 +213,12 @@ TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
     EXPECT_LT(shipped / shipped_runs, 1.2) << "the shipped air against smooth, steady air";
 }
 
+// The autopilot's run line in f3f-sim's output: its time and penalties; false when there is none.
+bool run_of(const std::string& out, double& seconds, int& penalties) {
+    const auto at = out.find("Autopilot: run ");
+    return at != std::string::npos && std::sscanf(out.c_str() + at, "Autopilot: run %lf s, penalties %d", &seconds, &penalties) == 2;
+}
+
 // Where the ground track along the course turns back, from a trace's x column (every fifth row).
 std::vector<double> reversals_of(const std::string& trace) {
     std::vector<double> reversals;
@@ -250,12 +256,9 @@ TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     TempDir dir;
     settings(dir, 30, false, "1", "CAPE_COD", true);  // the shipped air: light turbulence, the wind wandering
     ASSERT_EQ(sim("--autopilot --seed 20 --trace t.csv"), 0) << dir.read("err.txt");
-    const std::string out = dir.read("out.txt");
     double t = 0.0;
     int penalties = -1;
-    const auto at = out.find("Autopilot: run ");
-    ASSERT_NE(at, std::string::npos) << out;
-    ASSERT_EQ(std::sscanf(out.c_str() + at, "Autopilot: run %lf s, penalties %d", &t, &penalties), 2);
+    ASSERT_TRUE(run_of(dir.read("out.txt"), t, penalties)) << dir.read("out.txt");
     EXPECT_EQ(penalties, 0);
     const std::vector<double> reversals = reversals_of(dir.file("t.csv"));
     const std::size_t short_turn = turn_short_of_a_base(reversals);
@@ -276,12 +279,10 @@ TEST(RacingPilot, ATurnAGustWouldCutShortIsOpenedOut) {
     ASSERT_EQ(sim("--autopilot --seed 1"), 0) << dir.read("err.txt");
     double smooth = 0.0, rough = 0.0;
     int penalties = -1;
-    std::string out = dir.read("out.txt");
-    ASSERT_EQ(std::sscanf(out.c_str() + out.find("Autopilot: run "), "Autopilot: run %lf s, penalties %d", &smooth, &penalties), 2) << out;
+    ASSERT_TRUE(run_of(dir.read("out.txt"), smooth, penalties)) << dir.read("out.txt");
     settings(dir, 20, false, "1");
     ASSERT_EQ(sim("--autopilot --seed 1 --trace t.csv"), 0) << dir.read("err.txt");
-    out = dir.read("out.txt");
-    ASSERT_EQ(std::sscanf(out.c_str() + out.find("Autopilot: run "), "Autopilot: run %lf s, penalties %d", &rough, &penalties), 2) << out;
+    ASSERT_TRUE(run_of(dir.read("out.txt"), rough, penalties)) << dir.read("out.txt");
     EXPECT_EQ(penalties, 0);
     const std::vector<double> reversals = reversals_of(dir.file("t.csv"));
     ASSERT_FALSE(reversals.empty());
@@ -533,6 +534,19 @@ TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     EXPECT_LE(crashed, 3) << counts << told;
 }
 
+namespace {
+
+// The whole flight from the hand in the air of `seed` in the settings of `dir`: it ends with status
+// 0 and a landing. f3f-sim's output.
+std::string landed_flight(const TempDir& dir, const char* seed) {
+    EXPECT_EQ(sim(std::string("--autopilot --launch --seed ") + seed), 0) << seed << ": " << dir.read("out.txt");
+    const std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find("Autopilot: landed "), std::string::npos) << seed << ": " << out;
+    return out;
+}
+
+}  // namespace
+
 // Whether the glider hangs in the wind or flies a circuit is judged by the wind over the landing
 // area. At RIDGE in 30 ft/s of light turbulence (seeds 95 and 97) the wind at the glider over the
 // crest, where the climb ends, is sped up past the hanging wind (39 ft/s in seed 95): judged by
@@ -542,9 +556,7 @@ TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
     TempDir dir;
     settings(dir, 30, false, "1", "RIDGE");
     for (const char* seed : {"95", "97"}) {
-        EXPECT_EQ(sim(std::string("--autopilot --launch --seed ") + seed), 0) << seed << ": " << dir.read("out.txt");
-        const std::string out = dir.read("out.txt");
-        EXPECT_NE(out.find("Autopilot: landed "), std::string::npos) << seed << ": " << out;
+        const std::string out = landed_flight(dir, seed);
         EXPECT_NE(out.find(" in the landing area"), std::string::npos) << seed << ": " << out;
     }
 }
@@ -558,9 +570,7 @@ TEST(LaunchAndLanding, TheWingsAreHeldLevelNearTheGroundInAStrongWind) {
     TempDir dir;
     settings(dir, 45, false, "1");
     for (const char* seed : {"25", "97"}) {
-        EXPECT_EQ(sim(std::string("--autopilot --launch --seed ") + seed), 0) << seed << ": " << dir.read("out.txt");
-        const std::string out = dir.read("out.txt");
-        EXPECT_NE(out.find("Autopilot: landed "), std::string::npos) << seed << ": " << out;
+        const std::string out = landed_flight(dir, seed);
         EXPECT_EQ(out.find("rashed"), std::string::npos) << seed << ": " << out;
     }
 }
