@@ -517,9 +517,12 @@ void racing_pilot_fly(double dt_s) {
         return 1.0 - std::sin(clamp(std::atan2(air_y, direction * air_x), 0.5 * pi));
     };
     // A wandering wind's lulls leave less lift: more height in hand for them, unless the gusts'
-    // margin, the larger in any turbulence, already gives it.
+    // margin already gives more. That margin grows from light turbulence to moderate far faster
+    // than the roughness measure: light gusts are small against the glider's speed.
     const double lulls = sim_settings.wind_velocity * 0.01 * std::max(0.0f, sim_settings.wind_wander_speed);
-    const double clearance = k.ground_clearance + std::max(k.turbulence_clearance * rough, k.wander_clearance * lulls);
+    const double rough_share = std::max(0.0, std::min(1.0, double(sim_settings.turbulence) - 1.0));
+    const double gusts_clearance = k.light_turbulence_clearance + rough_share * (k.turbulence_clearance - k.light_turbulence_clearance);
+    const double clearance = k.ground_clearance + std::max(gusts_clearance * rough, k.wander_clearance * lulls);
     // The turns are aimed this far beyond the base (in turbulence more, by the gains).
     const double turn_margin = k.turn_margin + k.turbulence_turn_margin * rough;
     // The slowest the pilot flies: well above the trim speed, and well faster than the wind, or
@@ -610,7 +613,10 @@ void racing_pilot_fly(double dt_s) {
     // Stronger wind pushes the turns toward the land: the lane moves out with it.
     const double lane = std::max(state.lift_y + k.lane_per_wind * wind, k.safety_margin_y);
     const double leg_speed = std::max(state.speed_target, v);
-    double across = clamp(k.track_gain * (lane - y), 0.5 * leg_speed);
+    // In rough air or a wandering wind a lull can slow the glider far below its leg speed: it then
+    // closes on the lane at no more than across_most of its airspeed, not pointed at the slope.
+    const bool unsteady = day_gusts > 0.0 || lulls > 0.0;
+    double across = clamp(k.track_gain * (lane - y), unsteady ? std::min(0.5 * leg_speed, k.across_most * v) : 0.5 * leg_speed);
     if (y < k.safety_margin_y) across = std::max(across, 0.3 * leg_speed);
     const auto ground_at = [&](double gx, double gy) { return site ? site_ground_height(flying_site, gy) : ground_height(gx, gy); };
     // In rough air, or in a wandering wind's lulls, a turn can sink the glider far under its lane,
@@ -620,7 +626,7 @@ void racing_pilot_fly(double dt_s) {
     // from the run on (the dive off the hand is held out over the beach, where there is no lift,
     // by the rule before).
     const bool thrown = sim_settings.launch_mode == LAUNCH_HAND && !run_started;
-    if ((day_gusts > 0.0 || lulls > 0.0) && !thrown && across < 0.0 &&
+    if (unsteady && !thrown && across < 0.0 &&
         ground_at(x, g.field_position_v[1] + across * k.face_look_in_s) - z_edge > z - k.ground_clearance)
         across = 0.0;
     // The air velocity that makes good the crossing track first (the wind blows toward the
@@ -655,13 +661,14 @@ void racing_pilot_fly(double dt_s) {
     const double level_bank = std::acos(1.0 / turn_pull(v));
     // Below the least height, no steeper than that.
     const double over_level = z_low < lowest_z ? 0.0 : k.turn_bank_over_level;
-    // In turbulence a base turn is watched as it goes: where the circle it is on at the turn's pull
-    // would fall short of turn_widen_aim past the base (a gust has slowed it or set it back), it is
-    // opened out, banked no steeper and pulled no harder than the level turn whose radius carries it
-    // that far. Opening the few turns a gust would cut short costs less than aiming every turn
-    // further beyond the base.
+    // In turbulence or a wandering wind a base turn is watched as it goes: where the circle it is on
+    // at the turn's pull would fall short of turn_widen_aim past the base (a gust or a lull has
+    // slowed it or set it back), it is opened out, banked no steeper and pulled no harder than the
+    // level turn whose radius carries it that far. Opening the few turns the air would cut short
+    // costs less than aiming every turn further beyond the base. In steady air the turn-start
+    // learning alone takes the turns to the base.
     double opened_load = 0.0;  // the load factor of the opened-out turn; 0: flown as it is
-    if (day_gusts > 0.0 && state.turning && state.base_turn && state.turn_reach < base_x &&
+    if (unsteady && state.turning && state.base_turn && state.turn_reach < base_x &&
         state.turn_from * g.v_local_ground_v[0] > 0.0) {
         const double left = circle_still_along(state.turn_from);
         const double still_to_go = base_x + k.turn_widen_aim - state.turn_from * x;

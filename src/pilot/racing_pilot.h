@@ -25,13 +25,17 @@ struct RacingPilotGains {
     // wind, to the power turbulence_power. Rougher air asks for more, but far from in proportion:
     // the stronger wind that makes it also lifts more.
     double turbulence_power = 0.37;
-    double turbulence_clearance = 39.2;  // ft more clearance over the ground in those gusts
+    double turbulence_clearance = 39.2;  // ft more clearance over the ground in those gusts, from
+                                         // moderate turbulence (setting 2) up,
+    double light_turbulence_clearance = 30.0;  // in light (setting 1) and below this, and between
+                                               // the two settings in proportion: light gusts
+                                               // are small against the glider's speed
     double turbulence_lane_raise = 7.8;  // ft higher a site file's lane over the ground under it
     double turbulence_turn_margin = 0.0; // ft further beyond the base (0: a turn a gust would cut
                                          // short is opened out instead, to turn_widen_aim)
-    double turn_widen_aim = 4.0;    // ft past the base an opened-out turn in turbulence is to carry
+    double turn_widen_aim = 4.0;    // ft past the base an opened-out turn in unsteady air is to carry
     double turbulence_lookahead_s = 0.25; // s: the height judged this far ahead, as after a throw
-    double wander_clearance = 4.79;    // ft more clearance per ft/s of the wind's wander (the
+    double wander_clearance = 2.4;     // ft more clearance per ft/s of the wind's wander (the
                                        // turbulence's clearance in its place where that is more)
     double face_look_in_s = 1.0;       // s: in turbulence or a wandering wind the glider closes on
                                        // the slope only while the ground it would be over this
@@ -62,6 +66,9 @@ struct RacingPilotGains {
     double roll_in_s = 0.3485;        // s the glider takes to roll into its turn
     double lane_per_wind = 0.0948;   // ft further out per ft/s of wind
     double track_gain = 0.5424;     // ft/s of sideways ground speed per ft off the lane
+    double across_most = 0.5;       // of the airspeed at most to close on the lane in rough air or
+                                    // a wandering wind: slowed by a lull, the glider is not
+                                    // pointed straight at the slope
     double heading_gain = 2.692;     // rad of bank per rad of heading error
     double leg_bank = 1.35;        // rad: most bank on a leg
     double turn_bank = 1.653;       // rad: bank in a turn

@@ -171,12 +171,14 @@ TEST(RacingPilot, ContestRunsInEveryWindAndCleanTrainerRuns) {
 }
 
 // Light turbulence (the shipped setting) and moderate, and a wandering wind: clean runs at every
-// wind from 20 to 60 ft/s, the pilot keeping further from the ground and aiming its turns further
-// beyond the base. At 20 ft/s in light air of seed 1 and moderate air of seeds 6 and 9 a turn that
+// wind from 20 to 60 ft/s, the pilot keeping further from the ground and opening out the turns
+// the air would cut short. At 20 ft/s in light air of seed 1 and moderate air of seeds 6 and 9 a turn that
 // sank left the glider under its lane out over CAPE_COD's low face, and closing on the slope from
 // there it flew into the face; at RIDGE in moderate air of seed 60 it did so on its way into the
 // course, and in the lulls of a wandering wind in smooth air of seeds 1 and 3 at CAPE_COD. In
-// moderate turbulence the runs take on average at most a quarter longer than in smooth, steady air,
+// moderate air of seed 7 at RIDGE (50 ft/s) and seed 63 at CAPE_COD (60 ft/s) a lull slowed the
+// glider to 35-45 ft/s off its lane, and closing on it at the speed the lane asked it was pointed
+// 25-45 degrees in at the slope and flew into the face. In moderate turbulence the runs take on average at most a quarter longer than in smooth, steady air,
 // and in the shipped air (light, the wind wandering) at most a fifth (with the clearance grown in
 // proportion to the gusts and added to the wander's they took 1.3 to 1.4 and 1.25 times as long).
 TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
@@ -184,7 +186,8 @@ TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
     const Air airs[] = {{"CAPE_COD", "1", false, "1"}, {"CAPE_COD", "1", false, "7"}, {"CAPE_COD", "1", false, "10"},
                         {"CAPE_COD", "1", false, "11"}, {"CAPE_COD", "2", false, "6"}, {"CAPE_COD", "2", false, "9"},
                         {"RIDGE", "2", false, "60"},    {"CAPE_COD", "0", true, "1"},  {"CAPE_COD", "0", true, "3"},
-                        {"CAPE_COD", "1", true, "1"},   {"RIDGE", "1", true, "3"}};
+                        {"CAPE_COD", "1", true, "1"},   {"RIDGE", "1", true, "3"},     {"RIDGE", "2", false, "7"},
+                        {"CAPE_COD", "2", false, "63"}};
     std::map<std::string, std::map<int, std::pair<double, int>>> smooth;
     double moderate = 0.0, shipped = 0.0;
     int moderate_runs = 0, shipped_runs = 0;
@@ -251,7 +254,7 @@ std::size_t turn_short_of_a_base(const std::vector<double>& reversals) {
 // A base turn that a gust cuts short is given up as soon as it turns away from the base: the
 // glider flies straight back across it rather than round and back again. At CAPE_COD in 30 ft/s
 // of the shipped air, seed 20, one still falls short, 4 ft inside a base; flown
-// round again there, the run took 54.9 s against 51.8.
+// round again there, the run took 54.8 s against 52.1.
 TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     TempDir dir;
     settings(dir, 30, false, "1", "CAPE_COD", true);  // the shipped air: light turbulence, the wind wandering
@@ -269,26 +272,34 @@ TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     EXPECT_GT(reversals[short_turn + 2] * reversals[short_turn], 164.0 * 164.0) << "then across it";
 }
 
-// In turbulence a base turn that a gust would leave short of the base is opened out as it goes.
-// At CAPE_COD in 20 ft/s of light turbulence, the shipped seed, every turn crosses its base and
-// the run takes 51.2 s against 50.7 in smooth air; with every turn aimed 6.9 ft further beyond the
-// base instead, one fell short, was given up and flown back across, and the run took 62.1 s.
-TEST(RacingPilot, ATurnAGustWouldCutShortIsOpenedOut) {
-    TempDir dir;
-    settings(dir, 20, false, "0");
-    ASSERT_EQ(sim("--autopilot --seed 1"), 0) << dir.read("err.txt");
-    double smooth = 0.0, rough = 0.0;
-    int penalties = -1;
-    ASSERT_TRUE(run_of(dir.read("out.txt"), smooth, penalties)) << dir.read("out.txt");
-    settings(dir, 20, false, "1");
-    ASSERT_EQ(sim("--autopilot --seed 1 --trace t.csv"), 0) << dir.read("err.txt");
-    ASSERT_TRUE(run_of(dir.read("out.txt"), rough, penalties)) << dir.read("out.txt");
-    EXPECT_EQ(penalties, 0);
-    const std::vector<double> reversals = reversals_of(dir.file("t.csv"));
-    ASSERT_FALSE(reversals.empty());
-    const std::size_t short_turn = turn_short_of_a_base(reversals);
-    EXPECT_EQ(short_turn, reversals.size()) << "a turn fell short at " << reversals[std::min(short_turn, reversals.size() - 1)] << " ft";
-    EXPECT_LT(rough, 1.05 * smooth) << "light turbulence " << rough << " s, smooth air " << smooth << " s";
+// In turbulence or a wandering wind a base turn that the air would leave short of the base is
+// opened out as it goes. At RIDGE in 60 ft/s of light turbulence, seed 10, every turn crosses its
+// base and the run takes 32.9 s against 31.7 in smooth air; with every turn aimed 6.9 ft further
+// beyond the base instead, one fell short 1 ft inside it, was given up and flown back across, and
+// the run took 40.5 s. At CAPE_COD in 20 ft/s of smooth air with the wind wandering as shipped,
+// seed 8, the run takes 56.6 s against 50.7; with turns opened out only in turbulence, four fell
+// short of their bases, and the run took 87.4 s.
+TEST(RacingPilot, ATurnTheAirWouldCutShortIsOpenedOut) {
+    struct Air { const char* site; int wind; const char* turbulence; bool wander; const char* seed; double most; };
+    const Air airs[] = {{"RIDGE", 60, "1", false, "10", 1.05}, {"CAPE_COD", 20, "0", true, "8", 1.15}};
+    for (const Air& air : airs) {
+        TempDir dir;
+        settings(dir, air.wind, false, "0", air.site);
+        ASSERT_EQ(sim("--autopilot"), 0) << dir.read("err.txt");
+        double smooth = 0.0, rough = 0.0;
+        int penalties = -1;
+        ASSERT_TRUE(run_of(dir.read("out.txt"), smooth, penalties)) << dir.read("out.txt");
+        settings(dir, air.wind, false, air.turbulence, air.site, air.wander);
+        ASSERT_EQ(sim(std::string("--autopilot --trace t.csv --seed ") + air.seed), 0) << dir.read("err.txt");
+        ASSERT_TRUE(run_of(dir.read("out.txt"), rough, penalties)) << dir.read("out.txt");
+        EXPECT_EQ(penalties, 0) << air.site;
+        const std::vector<double> reversals = reversals_of(dir.file("t.csv"));
+        ASSERT_FALSE(reversals.empty()) << air.site;
+        const std::size_t short_turn = turn_short_of_a_base(reversals);
+        EXPECT_EQ(short_turn, reversals.size())
+            << air.site << ": a turn fell short at " << reversals[std::min(short_turn, reversals.size() - 1)] << " ft";
+        EXPECT_LT(rough, air.most * smooth) << air.site << ": " << rough << " s, smooth, steady air " << smooth << " s";
+    }
 }
 
 // The shipped thermals (and their sink) cost the racer at most 3 s over the still day's target,
@@ -492,13 +503,13 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
 }
 
 // A glider that a touch of the ground has put back in the air is flown again, held off as on the
-// final, not pushed into the ground with the stick forward: at SEACLIFF in 20 ft/s of the shipped
-// air (light turbulence, the wind wandering), seed 49, the glider is thrown back up off its skids
-// and the landing ends on the top, in the area, not in a crash (pushed, it crashed at 111 km/h).
+// final, not pushed into the ground with the stick forward: at RIDGE in 20 ft/s of the shipped
+// air (light turbulence, the wind wandering), seed 134, the glider is thrown back up off its skids
+// and the landing ends on the top, in the area, not in a crash (pushed, it crashed at 64 km/h).
 TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     TempDir dir;
-    settings(dir, 20, false, "1", "SEACLIFF", true);
-    EXPECT_EQ(sim("--autopilot --launch --seed 49"), 0) << dir.read("out.txt");
+    settings(dir, 20, false, "1", "RIDGE", true);
+    EXPECT_EQ(sim("--autopilot --launch --seed 134"), 0) << dir.read("out.txt");
     const std::string out = dir.read("out.txt");
     EXPECT_NE(out.find("\nLanded "), std::string::npos) << out;
     EXPECT_NE(out.find(" on the top"), std::string::npos) << out;
@@ -508,7 +519,7 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
 // In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
 // seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
 // its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
-// flights 62 land in the area and 2 crash; with a gate downwind of the centre flown to as a point
+// flights 63 land in the area and none crash; with a gate downwind of the centre flown to as a point
 // and the final flown toward the centre, 47 landed in it and 7 crashed.
 TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     TempDir dir;
@@ -548,28 +559,28 @@ std::string landed_flight(const TempDir& dir, const char* seed) {
 }  // namespace
 
 // Whether the glider hangs in the wind or flies a circuit is judged by the wind over the landing
-// area. At RIDGE in 30 ft/s of light turbulence (seeds 95 and 97) the wind at the glider over the
-// crest, where the climb ends, is sped up past the hanging wind (39 ft/s in seed 95): judged by
-// that, the glider hung in the ridge's lift, up to 560 ft over the valley, and had not come down
-// 240 s after the run.
+// area. At RIDGE in 30 ft/s of light turbulence (seeds 41 and 111) the wind at the glider in front
+// of the crest, where the climb ends, is sped up past the hanging wind (43 and 40 ft/s): judged by
+// that, the glider hung in the ridge's lift, up to 560 and 470 ft over the valley, and had not
+// come down 240 s after the run.
 TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
     TempDir dir;
     settings(dir, 30, false, "1", "RIDGE");
-    for (const char* seed : {"95", "97"}) {
+    for (const char* seed : {"41", "111"}) {
         const std::string out = landed_flight(dir, seed);
         EXPECT_NE(out.find(" in the landing area"), std::string::npos) << seed << ": " << out;
     }
 }
 
 // Into a strong wind the glider comes down nearly straight over the area, and a gust near the
-// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 25 and 97, a pilot still
-// turning onto the line there put a wing tip into the ground (banked 0.20 and 0.14 rad) and
+// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 74 and 108, a pilot still
+// turning onto the line there put a wing tip into the ground (banked 0.21 and 0.34 rad) and
 // crashed. The wings are held level in the last few feet while the glider moves slowly over the
 // ground, and both land.
 TEST(LaunchAndLanding, TheWingsAreHeldLevelNearTheGroundInAStrongWind) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    for (const char* seed : {"25", "97"}) {
+    for (const char* seed : {"74", "108"}) {
         const std::string out = landed_flight(dir, seed);
         EXPECT_EQ(out.find("rashed"), std::string::npos) << seed << ": " << out;
     }
