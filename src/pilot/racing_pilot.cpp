@@ -77,7 +77,10 @@ const double landing_in_hand_height = 20.0;
 const double landing_touchdown_sink = 2.0;
 const double landing_flare_gain = 0.25;
 const double landing_closing_speed = 8.0;
-const double landing_circuit_height = 25.92;
+// The circuit begins above the height at which the final is begun anyway (landing_low_height):
+// begun lower, the glider crossing a top the lift has not raised it over turns onto the final at
+// once, on its way downwind, and drifts far behind the area.
+const double landing_circuit_height = 40.0;
 const double landing_circuit_most = 68.56;  // ft over the top: higher, crow on the downwind leg
 const double landing_climb_reach = 300.0;
 const double landing_middle_sink = 5.06;

@@ -504,22 +504,22 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
 
 // A glider that a touch of the ground has put back in the air is flown again, held off as on the
 // final, not pushed into the ground with the stick forward: at RIDGE in 20 ft/s of the shipped
-// air (light turbulence, the wind wandering), seed 134, the glider is thrown back up off its skids
-// and the landing ends on the top, in the area, not in a crash (pushed, it crashed at 64 km/h).
+// air (light turbulence, the wind wandering), seed 69, the glider is thrown back up off its skids
+// and the landing ends on the top, in the area, not in a crash (pushed, it crashed at 39 km/h).
 TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     TempDir dir;
     settings(dir, 20, false, "1", "RIDGE", true);
-    EXPECT_EQ(sim("--autopilot --launch --seed 134"), 0) << dir.read("out.txt");
+    EXPECT_EQ(sim("--autopilot --launch --seed 69"), 0) << dir.read("out.txt");
     const std::string out = dir.read("out.txt");
     EXPECT_NE(out.find("\nLanded "), std::string::npos) << out;
-    EXPECT_NE(out.find(" on the top"), std::string::npos) << out;
+    EXPECT_NE(out.find(" on the top, in the landing area"), std::string::npos) << out;
     EXPECT_EQ(out.find("rashed"), std::string::npos) << out;
 }
 
 // In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
 // seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
 // its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
-// flights 63 land in the area and none crash; with a gate downwind of the centre flown to as a point
+// flights 62 land in the area and 1 crashes; with a gate downwind of the centre flown to as a point
 // and the final flown toward the centre, 47 landed in it and 7 crashed.
 TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     TempDir dir;
@@ -560,7 +560,7 @@ std::string landed_flight(const TempDir& dir, const char* seed) {
 
 // Whether the glider hangs in the wind or flies a circuit is judged by the wind over the landing
 // area. At RIDGE in 30 ft/s of light turbulence (seeds 41 and 111) the wind at the glider in front
-// of the crest, where the climb ends, is sped up past the hanging wind (43 and 40 ft/s): judged by
+// of the crest, where the climb ends, is sped up past the hanging wind (43 and 42 ft/s): judged by
 // that, the glider hung in the ridge's lift, up to 560 and 470 ft over the valley, and had not
 // come down 240 s after the run.
 TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
@@ -573,14 +573,14 @@ TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
 }
 
 // Into a strong wind the glider comes down nearly straight over the area, and a gust near the
-// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 74 and 108, a pilot still
-// turning onto the line there put a wing tip into the ground (banked 0.21 and 0.34 rad) and
+// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 50 and 81, a pilot still
+// turning onto the line there put a wing tip into the ground (banked 0.17 and 0.15 rad) and
 // crashed. The wings are held level in the last few feet while the glider moves slowly over the
 // ground, and both land.
 TEST(LaunchAndLanding, TheWingsAreHeldLevelNearTheGroundInAStrongWind) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    for (const char* seed : {"74", "108"}) {
+    for (const char* seed : {"50", "81"}) {
         const std::string out = landed_flight(dir, seed);
         EXPECT_EQ(out.find("rashed"), std::string::npos) << seed << ": " << out;
     }
