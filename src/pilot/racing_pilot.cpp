@@ -130,6 +130,7 @@ struct PilotState {
     int final_turn = 0;
     int crab_sign = 0;  // hanging in the wind: +1 crabs to the right of it, -1 to the left
     int downwind_side = 0;  // the downwind leg runs to the right (+1) of the area, facing the wind, or left
+    int hanging = 0;        // the wind over the area is one to hang in: no circuit is flown
     double landing_speed = 0.0;  // the airspeed the landing is flown by, over landing_speed_s
     double speed_integral = 0.0;  // ft of the approach speed missed (its error's integral, ft/s·s)
     double flown_s = 0.0;  // since the flight began (the throw, with a hand launch)
@@ -270,7 +271,8 @@ void fly_landing(double dt_s, double base_x, double rough) {
             double w[1][3];
             wind_at_points(over_area, 1, w);
             shear_wind(over_area, w, 1);
-            state.landing = std::hypot(w[0][0], w[0][1]) > landing_hang_wind * safe_speed ? LANDING_HANG : LANDING_DOWNWIND;
+            state.hanging = std::hypot(w[0][0], w[0][1]) > landing_hang_wind * safe_speed;
+            state.landing = state.hanging ? LANDING_HANG : LANDING_DOWNWIND;
         }
     }
     // Hanging in the wind: nose into it, the glider comes down on the crow, its airspeed and
@@ -303,7 +305,9 @@ void fly_landing(double dt_s, double base_x, double rough) {
         // wind over the area toward half a radius short of the centre, and the last of the way
         // down is the final.
         hang(ahead - 0.5 * area.radius, 5.0);
-        if (h < landing_hang_lowest) state.landing = LANDING_FINAL;
+        // Carried on into the wind beyond the centre, it hangs on, drifting back, down to the last
+        // feet.
+        if (h < landing_hang_lowest && (ahead > -0.6 * area.radius || h < 12.0)) state.landing = LANDING_FINAL;
     }
     if (state.landing == LANDING_DOWNWIND) {
         // The downwind leg: beside the area, on a line along the wind about two radii of the turn
@@ -373,8 +377,10 @@ void fly_landing(double dt_s, double base_x, double rough) {
         if (state.landing_speed < wanted_speed - 6.0) wanted_crow -= 0.1 * (wanted_speed - 6.0 - state.landing_speed);
         wanted_crow = std::max(0.0, std::min(1.0, wanted_crow));
         crow = crow_toward(wanted_crow, dt_s);
-        // Far beyond the centre and still high: round again.
-        if (ahead < -0.6 * area.radius && h > 12.0) state.landing = LANDING_DOWNWIND;
+        // Far beyond the centre and still high: round again, or in a wind to hang in, back to
+        // hanging in it (a circuit flown downwind in so strong a wind ends far behind the area,
+        // or, blown back out over the edge, on the beach).
+        if (ahead < -0.6 * area.radius && h > 12.0) state.landing = state.hanging ? LANDING_HANG : LANDING_DOWNWIND;
     }
     if (state.landing == LANDING_GROUND) {
         // On the skids: wings level, the crow out (it lifts) and the stick forward, so that the

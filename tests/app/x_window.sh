@@ -1,6 +1,12 @@
-# Sourced by the tests under X. wait_for_window SEARCH...: the id of the first window that
-# `xdotool search SEARCH...` finds, waited for up to 30 s (a loaded machine starts the program
-# slowly); empty when none came.
+# Sourced by the tests under X.
+
+# A program that is gone, or an X server that stops answering, must fail a test, not hang it:
+# every screenshot and every xdotool call is given 30 s (timeout runs the programs themselves).
+import() { timeout 30 import "$@"; }
+xdotool() { timeout 30 xdotool "$@"; }
+
+# wait_for_window SEARCH...: the id of the first window that `xdotool search SEARCH...` finds,
+# waited for up to 30 s (a loaded machine starts the program slowly); empty when none came.
 wait_for_window() {
     local window=""
     for _ in $(seq 1 300); do

@@ -519,7 +519,7 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
 // In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
 // seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
 // its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
-// flights 62 land in the area and 1 crashes; with a gate downwind of the centre flown to as a point
+// flights 64 land in the area and 1 crashes; with a gate downwind of the centre flown to as a point
 // and the final flown toward the centre, 47 landed in it and 7 crashed.
 TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     TempDir dir;
@@ -569,6 +569,19 @@ TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
     for (const char* seed : {"41", "111"}) {
         const std::string out = landed_flight(dir, seed);
         EXPECT_NE(out.find(" in the landing area"), std::string::npos) << seed << ": " << out;
+    }
+}
+
+// Into a wind it hangs in, a glider carried on beyond the centre while still high hangs on and
+// drifts back: at CAPE_COD in 45 ft/s of light turbulence, seeds 1 and 24, it was flown round a
+// circuit again instead, downwind in that wind, and came down on the beach 136 and 104 s after
+// the run.
+TEST(LaunchAndLanding, BeyondTheCentreInAStrongWindTheGliderHangsOn) {
+    TempDir dir;
+    settings(dir, 45, false, "1");
+    for (const char* seed : {"1", "24"}) {
+        const std::string out = landed_flight(dir, seed);
+        EXPECT_NE(out.find(" on the top, in the landing area"), std::string::npos) << seed << ": " << out;
     }
 }
 
