@@ -532,7 +532,8 @@ void racing_pilot_fly(double dt_s) {
     const double rough_share = std::max(0.0, std::min(1.0, double(sim_settings.turbulence) - 1.0));
     const double gusts_clearance = k.light_turbulence_clearance + rough_share * (k.turbulence_clearance - k.light_turbulence_clearance);
     const double clearance = k.ground_clearance + std::max(gusts_clearance * rough, k.wander_clearance * lulls);
-    // The turns are aimed this far beyond the base (in turbulence more, by the gains).
+    // The turns are aimed this far beyond the base (in turbulence turbulence_turn_margin more: none
+    // as the gains stand, the turns the air would cut short being opened out instead).
     const double turn_margin = k.turn_margin + k.turbulence_turn_margin * rough;
     // The slowest the pilot flies: well above the trim speed, and well faster than the wind, or
     // a wind near the glider's own speed would blow it back over the land.
