@@ -22,7 +22,7 @@ window=$(for _ in $(seq 1 60); do w=$(wait_for_window --pid $pid --name "F3F Sim
 sleep 1
 grep -q "^First start: your settings are $settings, a copy of the shipped ones.$" out.txt || fail "no first-start line"
 cmp -s "$settings" "$top/data/f3f.cfg" || fail "the first settings are not the shipped ones"
-xdotool key --window "$window" Tab
+send_key "$window" Tab
 sleep 1
 wind=$(menu_place wind_speed out.txt); save=$(menu_place save out.txt)
 [ -n "$wind" ] && [ -n "$save" ] || { fail "the menu did not say where its items are"; tail -5 out.txt; }
@@ -33,9 +33,9 @@ sleep 0.3
 menu_click "$window" $save
 grep -q "^Menu: Saved to f3f.cfg.$" out.txt || fail "Save did not say it saved"
 grep -q "^wind_velocity 41.9948 " "$settings" || fail "the wind was not saved (in ft/s) in $settings"
-xdotool key --window "$window" Escape
+send_key "$window" Escape
 sleep 0.3
-xdotool key --window "$window" Escape
+send_key "$window" Escape
 for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 wait $pid
 

@@ -4,6 +4,7 @@
 # image that is there but cannot be used (a folder, a loop of links, a truncated SGI file): its
 # message naming the file and status 1.
 set -u
+source "$(dirname "$0")/x_window.sh"
 run_dir="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

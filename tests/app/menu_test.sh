@@ -27,7 +27,7 @@ window=$(wait_for_window --pid $pid --name "F3F Simulator")
 [ -n "$window" ] || { echo "FAIL: no window"; cat out.txt; exit 1; }
 sleep 1
 import -window "$window" before.png
-xdotool key --window "$window" Tab
+send_key "$window" Tab
 sleep 1
 import -window "$window" open.png
 sleep 2
@@ -73,10 +73,10 @@ import -window "$window" imperial.png
 [ "$(compare -metric AE metric.png imperial.png null: 2>&1)" -gt 200 ] || fail "the imperial units changed nothing on the screen"
 menu_click "$window" $save
 grep -q "^units IMPERIAL " f3f.cfg || fail "Save did not keep the units: $(grep '^units' f3f.cfg)"
-xdotool key --window "$window" Escape   # closes the menu
+send_key "$window" Escape   # closes the menu
 sleep 0.5
 kill -0 $pid 2>/dev/null || fail "Esc with the menu open ended the program"
-xdotool key --window "$window" Escape   # now ends it
+send_key "$window" Escape   # now ends it
 for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 wait $pid; status=$?
 [ $status -eq 0 ] || fail "Esc ended the program with status $status"

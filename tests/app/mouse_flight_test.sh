@@ -42,7 +42,7 @@ v_pushed=$(speed)
 xdotool mousemove --window "$window" 700 384   # pointer right: aileron about +0.18, right bank
 until_log "(\$3 - $d_neutral > 0.3) || ($d_neutral - \$3 > 0.3)"
 d_turned=$(track)
-xdotool key --window "$window" Escape
+send_key "$window" Escape
 wait $pid
 status=$?
 

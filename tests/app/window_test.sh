@@ -27,7 +27,7 @@ check_title() {
     for tick in $(seq 1 50); do
         if [ $((tick % 10)) -eq 1 ]; then
             xdotool windowfocus --sync "$window" 2>/dev/null
-            xdotool key --window "$window" Escape 2>/dev/null
+            send_key "$window" Escape 2>/dev/null
         fi
         if ! kill -0 $pid 2>/dev/null; then wait $pid; status=$?; break; fi
         sleep 0.1

@@ -5,6 +5,18 @@
 import() { timeout 30 import "$@"; }
 xdotool() { timeout 30 xdotool "$@"; }
 
+# send_key WINDOW KEY: a press and a release of KEY in the window. The release is sent again on its
+# own: a program that ends on the press takes its window with it, xdotool then stops at the missing
+# window before the release, and the key stays down in the X server, whose repeats of it end every
+# program started after (Esc quits).
+send_key() {
+    xdotool key --window "$1" "$2"
+    xdotool keyup "$2" 2>/dev/null
+}
+
+# A key left down by a test before this one is released.
+if [ -n "${DISPLAY:-}" ]; then xdotool keyup Escape Tab Return 2>/dev/null; fi
+
 # wait_for_window SEARCH...: the id of the first window that `xdotool search SEARCH...` finds,
 # waited for up to 30 s (a loaded machine starts the program slowly); empty when none came.
 wait_for_window() {
