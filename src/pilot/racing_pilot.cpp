@@ -526,11 +526,15 @@ void racing_pilot_fly(double dt_s) {
         return 1.0 - std::sin(clamp(std::atan2(air_y, direction * air_x), 0.5 * pi));
     };
     // A wandering wind's lulls leave less lift: more height in hand for them, unless the gusts'
-    // margin already gives more. That margin grows from light turbulence to moderate far faster
-    // than the roughness measure: light gusts are small against the glider's speed.
+    // margin already gives more. That margin is set for each turbulence setting, in proportion
+    // between them.
     const double lulls = sim_settings.wind_velocity * 0.01 * std::max(0.0f, sim_settings.wind_wander_speed);
-    const double rough_share = std::max(0.0, std::min(1.0, double(sim_settings.turbulence) - 1.0));
-    const double gusts_clearance = k.light_turbulence_clearance + rough_share * (k.turbulence_clearance - k.light_turbulence_clearance);
+    const double setting = sim_settings.turbulence;
+    const double gusts_clearance =
+        setting <= 1.0   ? k.light_turbulence_clearance
+        : setting <= 2.0 ? k.light_turbulence_clearance + (setting - 1.0) * (k.turbulence_clearance - k.light_turbulence_clearance)
+        : setting <= 3.0 ? k.turbulence_clearance + (setting - 2.0) * (k.strong_turbulence_clearance - k.turbulence_clearance)
+                         : k.strong_turbulence_clearance;
     const double clearance = k.ground_clearance + std::max(gusts_clearance * rough, k.wander_clearance * lulls);
     // The turns are aimed this far beyond the base (in turbulence turbulence_turn_margin more: none
     // as the gains stand, the turns the air would cut short being opened out instead).
@@ -689,6 +693,19 @@ void racing_pilot_fly(double dt_s) {
     }
     double bank_limit = state.turning ? std::min(k.turn_bank, level_bank + over_level) : k.leg_bank;
     if (opened_load > 0.0) bank_limit = std::min(bank_limit, std::acos(1.0 / opened_load));
+    // In rough air a gust's sink, or a turn that has lost its height, can put the glider below its
+    // least height diving: the pilot pulls out at once, harder the steeper and faster it dives and
+    // the nearer the ground. Levelling a path at γ below the horizon over a height h takes a load
+    // factor of 1 + v²(1 - cos γ) / (g h); the pilot pulls pull_out_factor times that.
+    double pull_out = 0.0;  // the load factor of the pull-out; 0: none
+    const double descent = g.v_local_ground_v[2];
+    if (setting > 1.0 && z_low < lowest_z && descent > 0.0) {
+        const double over = std::max(z - (ground_under - z_edge) - k.pull_out_keep, 1.0);
+        const double speed = std::max(v, 10.0);
+        const double gamma = std::asin(std::min(1.0, descent / speed));
+        pull_out = 1.0 + speed * speed * (1.0 - std::cos(gamma)) / (g0 * over);
+        if (pull_out > k.pull_out_bank_from) bank_limit = std::min(bank_limit, k.pull_out_bank);
+    }
     const double bank = clamp(k.heading_gain * error, bank_limit);
     roll_to(bank);
 
@@ -716,6 +733,10 @@ void racing_pilot_fly(double dt_s) {
         if (opened_load > 0.0) n = std::min(n, opened_load);
         n = std::max(1.0 / c, n);
         q_wanted = g0 * (n - std::cos(theta) * std::cos(phi)) / std::max(v, 10.0);
+    }
+    if (pull_out > 0.0) {
+        const double n = std::min(turn_pull(v), k.pull_out_factor * pull_out);
+        q_wanted = std::max(q_wanted, g0 * (n - std::cos(theta) * std::cos(phi)) / std::max(v, 10.0));
     }
     pitch_rate_to(q_wanted, dt_s);
     rudder_against_sideslip();

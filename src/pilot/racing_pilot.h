@@ -25,11 +25,21 @@ struct RacingPilotGains {
     // wind, to the power turbulence_power. Rougher air asks for more, but far from in proportion:
     // the stronger wind that makes it also lifts more.
     double turbulence_power = 0.37;
-    double turbulence_clearance = 39.2;  // ft more clearance over the ground in those gusts, from
-                                         // moderate turbulence (setting 2) up,
-    double light_turbulence_clearance = 30.0;  // in light (setting 1) and below this, and between
-                                               // the two settings in proportion: light gusts
-                                               // are small against the glider's speed
+    double light_turbulence_clearance = 30.0;  // ft more clearance over the ground in those gusts
+                                               // in light turbulence (setting 1) and below,
+    double turbulence_clearance = 22.0;  // in moderate (setting 2), where the pull-out below
+                                         // guards the glider, and in light the landing after the
+                                         // run asks the run to end higher,
+    double strong_turbulence_clearance = 30.0;  // and in strong (setting 3) and above; between
+                                                // the settings in proportion
+    // In rough air (beyond light turbulence), below the least height and sinking, the pilot pulls
+    // out of the descent: pull_out_factor times the load factor that would level the path over
+    // the height left over the ground less pull_out_keep ft, within the wing's lift; where that
+    // asks more than pull_out_bank_from g, no more bank than pull_out_bank, so that the pull lifts.
+    double pull_out_factor = 4.0;
+    double pull_out_keep = 5.0;
+    double pull_out_bank_from = 1.5;
+    double pull_out_bank = 0.6;
     double turbulence_lane_raise = 7.8;  // ft higher a site file's lane over the ground under it
     double turbulence_turn_margin = 0.0; // ft further beyond the base (0: a turn a gust would cut
                                          // short is opened out instead, to turn_widen_aim)

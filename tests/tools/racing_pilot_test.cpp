@@ -178,16 +178,21 @@ TEST(RacingPilot, ContestRunsInEveryWindAndCleanTrainerRuns) {
 // course, and in the lulls of a wandering wind in smooth air of seeds 1 and 3 at CAPE_COD. In
 // moderate air of seed 7 at RIDGE (50 ft/s) and seed 63 at CAPE_COD (60 ft/s) a lull slowed the
 // glider to 35-45 ft/s off its lane, and closing on it at the speed the lane asked it was pointed
-// 25-45 degrees in at the slope and flew into the face. In moderate turbulence the runs take on average at most a quarter longer than in smooth, steady air,
-// and in the shipped air (light, the wind wandering) at most a fifth (with the clearance grown in
-// proportion to the gusts and added to the wander's they took 1.3 to 1.4 and 1.25 times as long).
+// 25-45 degrees in at the slope and flew into the face. In moderate air of seed 31 at RIDGE (50
+// ft/s) and seed 2 at CAPE_COD (40 ft/s), and of seed 63 at CAPE_COD (50 ft/s), a gust's sink or
+// a turn that lost its height left the glider diving below its least height, and without the
+// pull-out it flew on into the ground. In moderate turbulence the runs take on average at most 12 %
+// longer than in smooth, steady air (1.107; with 39 ft of clearance in moderate air and no
+// pull-out, 1.133), and in the shipped air (light, the wind wandering) at most a fifth (with the
+// clearance grown in proportion to the gusts and added to the wander's they took 1.3 to 1.4 and
+// 1.25 times as long).
 TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
     struct Air { const char* site; const char* turbulence; bool wander; const char* seed; };
     const Air airs[] = {{"CAPE_COD", "1", false, "1"}, {"CAPE_COD", "1", false, "7"}, {"CAPE_COD", "1", false, "10"},
                         {"CAPE_COD", "1", false, "11"}, {"CAPE_COD", "2", false, "6"}, {"CAPE_COD", "2", false, "9"},
                         {"RIDGE", "2", false, "60"},    {"CAPE_COD", "0", true, "1"},  {"CAPE_COD", "0", true, "3"},
                         {"CAPE_COD", "1", true, "1"},   {"RIDGE", "1", true, "3"},     {"RIDGE", "2", false, "7"},
-                        {"CAPE_COD", "2", false, "63"}};
+                        {"CAPE_COD", "2", false, "63"}, {"RIDGE", "2", false, "31"}, {"CAPE_COD", "2", false, "2"}};
     std::map<std::string, std::map<int, std::pair<double, int>>> smooth;
     double moderate = 0.0, shipped = 0.0;
     int moderate_runs = 0, shipped_runs = 0;
@@ -212,7 +217,7 @@ TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
             if (is_shipped) shipped += ratio, ++shipped_runs;
         }
     }
-    EXPECT_LT(moderate / moderate_runs, 1.25) << "moderate turbulence against smooth air";
+    EXPECT_LT(moderate / moderate_runs, 1.12) << "moderate turbulence against smooth air";
     EXPECT_LT(shipped / shipped_runs, 1.2) << "the shipped air against smooth, steady air";
 }
 
