@@ -25,13 +25,14 @@ struct RacingPilotGains {
     // wind, to the power turbulence_power. Rougher air asks for more, but far from in proportion:
     // the stronger wind that makes it also lifts more.
     double turbulence_power = 0.37;
-    double light_turbulence_clearance = 30.0;  // ft more clearance over the ground in those gusts
-                                               // in light turbulence (setting 1) and below,
-    double turbulence_clearance = 22.0;  // in moderate (setting 2), where the pull-out below
-                                         // guards the glider, and in light the landing after the
-                                         // run asks the run to end higher,
-    double strong_turbulence_clearance = 30.0;  // and in strong (setting 3) and above; between
-                                                // the settings in proportion
+    // ft more clearance over the ground in those gusts: in light turbulence (setting 1) and below,
+    // where the landing after the run asks the run to end high enough; in moderate (setting 2),
+    // where the pull-out below guards the glider; in strong (setting 3) and above, where less lets
+    // its gusts put the glider into the ground and more leaves it slower in weaker lift and no
+    // safer. Between the settings in proportion.
+    double light_turbulence_clearance = 30.0;
+    double turbulence_clearance = 22.0;
+    double strong_turbulence_clearance = 30.0;
     // In rough air (beyond light turbulence), below the least height and sinking, the pilot pulls
     // out of the descent: pull_out_factor times the load factor that would level the path over
     // the height left over the ground less pull_out_keep ft, within the wing's lift; where that
