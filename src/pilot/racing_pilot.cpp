@@ -53,6 +53,13 @@ const double landing_skid_friction = 0.135;
 // In the last landing_level_height ft the nose is brought up to landing_level_pitch (rad): the
 // belly skid under the centre of gravity meets the ground first, not the nose skid, whose touch
 // would pitch the glider up and slam its tail down.
+// Held off beyond the centre (into the wind), the glider would float on over the far side of the
+// area, and at a slope's top on toward the edge: it is put down, with at least
+// landing_put_down_crow of crow and at least landing_put_down_sink ft/s of sink. Not in a wind it
+// hangs in, where it comes down slowly over the ground and the crow's drag in the wind that falls
+// off near the ground would drop it.
+const double landing_put_down_crow = 0.7;
+const double landing_put_down_sink = 3.0;
 const double landing_level_height = 1.47;
 const double landing_level_pitch = -0.029;
 const double landing_bounce_s = 0.1;  // s off the ground after a touch: flown again
@@ -413,13 +420,17 @@ void fly_landing(double dt_s, double base_x, double rough) {
         // the crow's drag, not on a climb away from the ground. Slow, it is let down faster.
         const double slowest_now = slowest * std::sqrt(a.CL_max / (a.CL_max + a.CL_crow * pilot_controls.crow));
         const double guard = std::max(0.0, landing_hold_guard * slowest_now - state.landing_speed);
-        const double wanted_sink =
+        const bool put_down = ahead < 0.0 && !state.hanging;
+        double wanted_sink =
             std::max(landing_touchdown_sink, std::min(landing_hold_sink, landing_hold_per_ft * h)) + landing_hold_let_down * guard;
+        if (put_down) wanted_sink = std::max(wanted_sink, landing_put_down_sink);
         double q_hold = clamp(landing_flare_gain * (sink - wanted_sink), 1.0);
         if (h < landing_level_height)
             q_hold = std::max(q_hold, racing_pilot_gains.pitch_gain * (landing_level_pitch - g.euler_angles_v[1]));
         pitch_rate_to(q_hold, dt_s, 0.9);
-        crow = crow_toward(std::max(0.0, std::min(1.0, landing_crow_middle + landing_hold_crow * (state.landing_speed - approach))), dt_s);
+        double hold_crow = landing_crow_middle + landing_hold_crow * (state.landing_speed - approach);
+        if (put_down) hold_crow = std::max(hold_crow, landing_put_down_crow);
+        crow = crow_toward(std::max(0.0, std::min(1.0, hold_crow)), dt_s);
     } else {
         // The speed held with its error's integral too (crow's drag asks a nose well down), read
         // over a short time only: a lagging speed in rough air would dive the glider late and

@@ -590,6 +590,19 @@ TEST(LaunchAndLanding, BeyondTheCentreInAStrongWindTheGliderHangsOn) {
     }
 }
 
+// Held off beyond the centre, the glider is put down rather than left to float on into the wind
+// over the far side of the area: in 30 ft/s of light turbulence at SEACLIFF (seed 64) and at
+// CAPE_COD (seed 192) it floated on and came to rest 22 and 18 m from the centre, outside the area.
+TEST(LaunchAndLanding, HeldOffBeyondTheCentreTheGliderIsPutDown) {
+    struct Flight { const char* site; const char* seed; };
+    for (const Flight& flight : {Flight{"SEACLIFF", "64"}, Flight{"CAPE_COD", "192"}}) {
+        TempDir dir;
+        settings(dir, 30, false, "1", flight.site);
+        const std::string out = landed_flight(dir, flight.seed);
+        EXPECT_NE(out.find(" on the top, in the landing area"), std::string::npos) << flight.site << " " << flight.seed << ": " << out;
+    }
+}
+
 // Into a strong wind the glider comes down nearly straight over the area, and a gust near the
 // ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 50 and 81, a pilot still
 // turning onto the line there put a wing tip into the ground (banked 0.17 and 0.15 rad) and
