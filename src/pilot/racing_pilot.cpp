@@ -689,7 +689,8 @@ void racing_pilot_fly(double dt_s) {
     // In turbulence or a wandering wind a base turn is watched as it goes: where the circle it is on
     // at the turn's pull would fall short of turn_widen_aim past the base (a gust or a lull has
     // slowed it or set it back), it is opened out, banked no steeper and pulled no harder than the
-    // level turn whose radius carries it that far. Opening the few turns the air would cut short
+    // level turn whose radius carries it that far. Reckoned from the turn's start, whose learning
+    // begins it early, that circle mostly falls short, so nearly every turn is opened out; that still
     // costs less than aiming every turn further beyond the base. In steady air the turn-start
     // learning alone takes the turns to the base.
     double opened_load = 0.0;  // the load factor of the opened-out turn; 0: flown as it is
@@ -737,18 +738,17 @@ void racing_pilot_fly(double dt_s) {
     const double c = std::max(0.2, std::cos(phi));
     const double turn_rate = g0 * (1.0 / c - c) / std::max(v, 10.0);
     double q_wanted = turn_rate + k.pitch_gain * (theta_wanted - theta);
+    // The pitch rate that pulls a load factor n at this attitude.
+    const auto pitch_rate_for_load = [&](double n) { return g0 * (n - std::cos(theta) * std::cos(phi)) / std::max(v, 10.0); };
     if (state.turning && k.turn_load > 0.0) {
         // The turn is a pull at its load factor, begun as the bank comes in.
         const double ramp = std::max(0.0, std::min(1.0, (std::fabs(phi) - k.pull_from_bank) / (k.turn_bank - k.pull_from_bank)));
         double n = 1.0 + (turn_pull(v) - 1.0) * ramp;
         if (opened_load > 0.0) n = std::min(n, opened_load);
         n = std::max(1.0 / c, n);
-        q_wanted = g0 * (n - std::cos(theta) * std::cos(phi)) / std::max(v, 10.0);
+        q_wanted = pitch_rate_for_load(n);
     }
-    if (pull_out > 0.0) {
-        const double n = std::min(turn_pull(v), k.pull_out_factor * pull_out);
-        q_wanted = std::max(q_wanted, g0 * (n - std::cos(theta) * std::cos(phi)) / std::max(v, 10.0));
-    }
+    if (pull_out > 0.0) q_wanted = std::max(q_wanted, pitch_rate_for_load(std::min(turn_pull(v), k.pull_out_factor * pull_out)));
     pitch_rate_to(q_wanted, dt_s);
     rudder_against_sideslip();
     // The flap switch: reflex for the legs' speed; in the turns the snap-flap mix adds its camber
