@@ -37,18 +37,17 @@ const double launch_clear_height = 25.0;  // ft over the ground: lower, no dive 
 // Held off the ground below landing_hold_height (ft), or higher at landing_flare_per_sink ft per
 // ft/s of sink: the sink let down at landing_hold_per_ft ft/s per ft of height, at most
 // landing_hold_sink, at least landing_touchdown_sink, the pitch rate landing_flare_gain per ft/s
-// off it; under landing_hold_guard times the stall speed it is let down landing_hold_let_down ft/s
-// faster per ft/s short; the crow landing_hold_crow more per ft/s over the approach speed. From
+// off it. It is held off low and briskly: the wind falls off fast in the last feet, most of all in
+// the separated air behind an edge, and a glider held off high and long there loses its speed and
+// drops onto its skids. The crow landing_hold_crow more per ft/s over the approach speed. From
 // there to the touchdown takes about landing_hold_s; the pilot reckons the skids' friction on the
 // ground landing_skid_friction.
-const double landing_hold_height = 4.72;
+const double landing_hold_height = 2.0;
 const double landing_flare_per_sink = 0.8;
 const double landing_hold_per_ft = 0.926;
 const double landing_hold_sink = 4.0;
-const double landing_hold_guard = 1.19;
-const double landing_hold_let_down = 0.67;
 const double landing_hold_crow = 0.06;
-const double landing_hold_s = 2.6;
+const double landing_hold_s = 2.3;
 const double landing_skid_friction = 0.135;
 // In the last landing_level_height ft the nose is brought up to landing_level_pitch (rad): the
 // belly skid under the centre of gravity meets the ground first, not the nose skid, whose touch
@@ -82,7 +81,7 @@ const double landing_hang_crow = 0.5;
 const double landing_hang_lowest = 30.0;
 const double landing_in_hand_height = 20.0;
 const double landing_touchdown_sink = 2.0;
-const double landing_flare_gain = 0.25;
+const double landing_flare_gain = 1.0;
 const double landing_closing_speed = 8.0;
 // The circuit begins above the height at which the final is begun anyway (landing_low_height):
 // begun lower, the glider crossing a top the lift has not raised it over turns onto the final at
@@ -417,12 +416,9 @@ void fly_landing(double dt_s, double base_x, double rough) {
     if (state.landing == LANDING_FINAL && h < std::max(landing_hold_height, landing_flare_per_sink * sink)) {
         // Low on the final the glider is held off: the elevator lets it down toward the ground
         // at a sink that falls with the height, to a touch of the skids; the speed in hand goes on
-        // the crow's drag, not on a climb away from the ground. Slow, it is let down faster.
-        const double slowest_now = slowest * std::sqrt(a.CL_max / (a.CL_max + a.CL_crow * pilot_controls.crow));
-        const double guard = std::max(0.0, landing_hold_guard * slowest_now - state.landing_speed);
+        // the crow's drag, not on a climb away from the ground.
         const bool put_down = ahead < 0.0 && !state.hanging;
-        double wanted_sink =
-            std::max(landing_touchdown_sink, std::min(landing_hold_sink, landing_hold_per_ft * h)) + landing_hold_let_down * guard;
+        double wanted_sink = std::max(landing_touchdown_sink, std::min(landing_hold_sink, landing_hold_per_ft * h));
         if (put_down) wanted_sink = std::max(wanted_sink, landing_put_down_sink);
         double q_hold = clamp(landing_flare_gain * (sink - wanted_sink), 1.0);
         if (h < landing_level_height)

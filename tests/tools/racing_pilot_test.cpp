@@ -508,13 +508,13 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
 }
 
 // A glider that a touch of the ground has put back in the air is flown again, held off as on the
-// final, not pushed into the ground with the stick forward: at RIDGE in 20 ft/s of the shipped
-// air (light turbulence, the wind wandering), seed 69, the glider is thrown back up off its skids
-// and the landing ends on the top, in the area, not in a crash (pushed, it crashed at 39 km/h).
+// final, not pushed into the ground with the stick forward: at CAPE_COD in 30 ft/s of light
+// turbulence, seed 194, the glider is thrown some 2 ft back up off its skids and the landing ends
+// on the top, in the area, not in a crash (pushed, it crashed at 81 km/h).
 TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     TempDir dir;
-    settings(dir, 20, false, "1", "RIDGE", true);
-    EXPECT_EQ(sim("--autopilot --launch --seed 69"), 0) << dir.read("out.txt");
+    settings(dir, 30, false, "1", "CAPE_COD");
+    EXPECT_EQ(sim("--autopilot --launch --seed 194"), 0) << dir.read("out.txt");
     const std::string out = dir.read("out.txt");
     EXPECT_NE(out.find("\nLanded "), std::string::npos) << out;
     EXPECT_NE(out.find(" on the top, in the landing area"), std::string::npos) << out;
@@ -524,7 +524,7 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
 // In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
 // seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
 // its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
-// flights 64 land in the area and 1 crashes; with a gate downwind of the centre flown to as a point
+// flights 65 land in the area and 3 crash; with a gate downwind of the centre flown to as a point
 // and the final flown toward the centre, 47 landed in it and 7 crashed.
 TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     TempDir dir;
@@ -578,24 +578,24 @@ TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
 }
 
 // Into a wind it hangs in, a glider carried on beyond the centre while still high hangs on and
-// drifts back: at CAPE_COD in 45 ft/s of light turbulence, seeds 1 and 24, it was flown round a
-// circuit again instead, downwind in that wind, and came down on the beach 136 and 104 s after
+// drifts back: at CAPE_COD in 45 ft/s of light turbulence, seeds 5 and 11, it was flown round a
+// circuit again instead, downwind in that wind, and came down on the beach 82 and 153 s after
 // the run.
 TEST(LaunchAndLanding, BeyondTheCentreInAStrongWindTheGliderHangsOn) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    for (const char* seed : {"1", "24"}) {
+    for (const char* seed : {"5", "11"}) {
         const std::string out = landed_flight(dir, seed);
         EXPECT_NE(out.find(" on the top, in the landing area"), std::string::npos) << seed << ": " << out;
     }
 }
 
 // Held off beyond the centre, the glider is put down rather than left to float on into the wind
-// over the far side of the area: in 30 ft/s of light turbulence at SEACLIFF (seed 64) and at
-// CAPE_COD (seed 192) it floated on and came to rest 22 and 18 m from the centre, outside the area.
+// over the far side of the area: in 30 ft/s of light turbulence at SEACLIFF (seed 148) and at
+// CAPE_COD (seed 160) it floated on and came to rest 17 and 21 m from the centre, outside the area.
 TEST(LaunchAndLanding, HeldOffBeyondTheCentreTheGliderIsPutDown) {
     struct Flight { const char* site; const char* seed; };
-    for (const Flight& flight : {Flight{"SEACLIFF", "64"}, Flight{"CAPE_COD", "192"}}) {
+    for (const Flight& flight : {Flight{"SEACLIFF", "148"}, Flight{"CAPE_COD", "160"}}) {
         TempDir dir;
         settings(dir, 30, false, "1", flight.site);
         const std::string out = landed_flight(dir, flight.seed);
@@ -604,14 +604,14 @@ TEST(LaunchAndLanding, HeldOffBeyondTheCentreTheGliderIsPutDown) {
 }
 
 // Into a strong wind the glider comes down nearly straight over the area, and a gust near the
-// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 50 and 81, a pilot still
-// turning onto the line there put a wing tip into the ground (banked 0.17 and 0.15 rad) and
+// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 3 and 168, a pilot still
+// turning onto the line there put a wing tip into the ground (banked 0.36 and 0.29 rad) and
 // crashed. The wings are held level in the last few feet while the glider moves slowly over the
 // ground, and both land.
 TEST(LaunchAndLanding, TheWingsAreHeldLevelNearTheGroundInAStrongWind) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    for (const char* seed : {"50", "81"}) {
+    for (const char* seed : {"3", "168"}) {
         const std::string out = landed_flight(dir, seed);
         EXPECT_EQ(out.find("rashed"), std::string::npos) << seed << ": " << out;
     }
