@@ -39,7 +39,7 @@ const double launch_clear_height = 25.0;  // ft over the ground: lower, no dive 
 // landing_hold_sink, at least landing_touchdown_sink, the pitch rate landing_flare_gain per ft/s
 // off it. It is held off low and briskly: the wind falls off fast in the last feet over the
 // ground, and its gusts are strongest there; a glider held off high and long loses its speed and
-// drops onto its skids. The crow landing_hold_crow more per ft/s over the approach speed. From
+// drops onto its skids. The crow is landing_hold_crow more per ft/s over the approach speed. From
 // there to the touchdown takes about landing_hold_s; the pilot reckons the skids' friction on the
 // ground landing_skid_friction.
 const double landing_hold_height = 2.0;
