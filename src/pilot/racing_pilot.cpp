@@ -34,6 +34,9 @@ const double landing_rough_speed = 1.23;
 const double landing_rough_aim = 20.8;
 const double launch_out_s = 3.0;
 const double launch_clear_height = 25.0;  // ft over the ground: lower, no dive off the hand
+// After a throw the glider closes on the face until the ground a moment further in would stand
+// launch_face_rise ft above it (ft).
+const double launch_face_rise = 10.0;
 // Held off the ground below landing_hold_height (ft), or higher at landing_flare_per_sink ft per
 // ft/s of sink: the sink let down at landing_hold_per_ft ft/s per ft of height, at most
 // landing_hold_sink, at least landing_touchdown_sink, the pitch rate landing_flare_gain per ft/s
@@ -61,6 +64,11 @@ const double landing_put_down_crow = 0.7;
 const double landing_put_down_sink = 3.0;
 const double landing_level_height = 1.47;
 const double landing_level_pitch = -0.029;
+// Hanging in a strong wind with landing_hang_settle_speed times its slowest speed or more, the
+// nose is brought up only to landing_hang_settle_pitch: held level a foot over the ground in the
+// gusts there, the glider floats on, drifting back, until a lull drops it onto its skids.
+const double landing_hang_settle_speed = 1.35;
+const double landing_hang_settle_pitch = -0.15;
 const double landing_bounce_s = 0.1;  // s off the ground after a touch: flown again
 // Below landing_level_wings_height ft, moving over the ground slower than
 // landing_level_wings_speed ft/s (into a strong wind), the wings are held level.
@@ -71,7 +79,10 @@ const double landing_level_wings_speed = 15.0;
 // too. Hanging, it closes on its aim at most landing_hang_closing ft/s, sideways at
 // landing_hang_side_gain ft/s per ft off the line through the centre, weaves landing_hang_weave ft
 // either side of that line, with at most landing_hang_crow of crow; below landing_hang_lowest ft it
-// flies the final. The wind lost below landing_in_hand_height ft is flown in hand on the final.
+// flies the final, once within landing_hang_final_beside radii of that line (or below 12 ft): begun
+// further to the side, the final has too little height left to come back to the line, the more
+// so as the wings are held level in its last feet. The wind lost below landing_in_hand_height ft
+// is flown in hand on the final.
 const double landing_hang_wind = 0.9;
 const double landing_hang_above = 13.46;
 const double landing_hang_closing = 30.0;
@@ -79,6 +90,7 @@ const double landing_hang_side_gain = 0.3;
 const double landing_hang_weave = 40.0;
 const double landing_hang_crow = 0.5;
 const double landing_hang_lowest = 30.0;
+const double landing_hang_final_beside = 0.5;
 const double landing_in_hand_height = 20.0;
 const double landing_touchdown_sink = 2.0;
 const double landing_flare_gain = 1.0;
@@ -313,7 +325,9 @@ void fly_landing(double dt_s, double base_x, double rough) {
         hang(ahead - 0.5 * area.radius, 5.0);
         // Carried on into the wind beyond the centre, it hangs on, drifting back, down to the last
         // feet.
-        if (h < landing_hang_lowest && (ahead > -0.6 * area.radius || h < 12.0)) state.landing = LANDING_FINAL;
+        if (h < landing_hang_lowest && (ahead > -0.6 * area.radius || h < 12.0) &&
+            (std::fabs(beside) < landing_hang_final_beside * area.radius || h < 12.0))
+            state.landing = LANDING_FINAL;
     }
     if (state.landing == LANDING_DOWNWIND) {
         // The downwind leg: beside the area, on a line along the wind about two radii of the turn
@@ -421,8 +435,11 @@ void fly_landing(double dt_s, double base_x, double rough) {
         double wanted_sink = std::max(landing_touchdown_sink, std::min(landing_hold_sink, landing_hold_per_ft * h));
         if (put_down) wanted_sink = std::max(wanted_sink, landing_put_down_sink);
         double q_hold = clamp(landing_flare_gain * (sink - wanted_sink), 1.0);
+        const double level = state.hanging && state.landing_speed > landing_hang_settle_speed * slowest
+                                 ? landing_hang_settle_pitch
+                                 : landing_level_pitch;
         if (h < landing_level_height)
-            q_hold = std::max(q_hold, racing_pilot_gains.pitch_gain * (landing_level_pitch - g.euler_angles_v[1]));
+            q_hold = std::max(q_hold, racing_pilot_gains.pitch_gain * (level - g.euler_angles_v[1]));
         pitch_rate_to(q_hold, dt_s, 0.9);
         double hold_crow = landing_crow_middle + landing_hold_crow * (state.landing_speed - approach);
         if (put_down) hold_crow = std::max(hold_crow, landing_put_down_crow);
@@ -643,12 +660,16 @@ void racing_pilot_fly(double dt_s) {
     // In rough air, or in a wandering wind's lulls, a turn can sink the glider far under its lane,
     // out over the low face. Closing on the slope from there it would meet the rising ground before
     // the lane: it flies along the slope where it is until the ground a moment further in lies far
-    // enough under it. So too on the way into the course from a start in the air; after a throw,
-    // from the run on (the dive off the hand is held out over the beach, where there is no lift,
-    // by the rule before).
+    // enough under it. So too on the way into the course from a start in the air. After a throw
+    // the dive off the hand bottoms out low over the beach or the foot of the face, where only the
+    // face lifts: the glider closes on it until the ground a moment further in would stand
+    // launch_face_rise ft above it. Held out over the beach it sank there; left to close on the
+    // face at any height, at CAPE_COD in 45 ft/s a gust's sink put it into the face on its way to
+    // the first base.
     const bool thrown = sim_settings.launch_mode == LAUNCH_HAND && !run_started;
-    if (unsteady && !thrown && across < 0.0 &&
-        ground_at(x, g.field_position_v[1] + across * k.face_look_in_s) - z_edge > z - k.ground_clearance)
+    if (unsteady && across < 0.0 &&
+        ground_at(x, g.field_position_v[1] + across * k.face_look_in_s) - z_edge >
+            z - (thrown ? -launch_face_rise : k.ground_clearance))
         across = 0.0;
     // The air velocity that makes good the crossing track first (the wind blows toward the
     // land); what the airspeed leaves goes along the slope.

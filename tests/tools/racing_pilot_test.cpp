@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -524,7 +525,7 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
 // In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
 // seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
 // its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
-// flights 65 land in the area and 3 crash; with a gate downwind of the centre flown to as a point
+// flights 68 land in the area and 1 crashes; with a gate downwind of the centre flown to as a point
 // and the final flown toward the centre, 47 landed in it and 7 crashed.
 TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     TempDir dir;
@@ -561,6 +562,14 @@ std::string landed_flight(const TempDir& dir, const char* seed) {
     return out;
 }
 
+// Each of the whole flights from the hand in the airs of `seeds` lands on the top, in the area.
+void expect_landed_in_area(const TempDir& dir, std::initializer_list<const char*> seeds) {
+    for (const char* seed : seeds) {
+        const std::string out = landed_flight(dir, seed);
+        EXPECT_NE(out.find(" on the top, in the landing area"), std::string::npos) << seed << ": " << out;
+    }
+}
+
 }  // namespace
 
 // Whether the glider hangs in the wind or flies a circuit is judged by the wind over the landing
@@ -571,23 +580,29 @@ std::string landed_flight(const TempDir& dir, const char* seed) {
 TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
     TempDir dir;
     settings(dir, 30, false, "1", "RIDGE");
-    for (const char* seed : {"41", "111"}) {
-        const std::string out = landed_flight(dir, seed);
-        EXPECT_NE(out.find(" in the landing area"), std::string::npos) << seed << ": " << out;
-    }
+    expect_landed_in_area(dir, {"41", "111"});
 }
 
 // Into a wind it hangs in, a glider carried on beyond the centre while still high hangs on and
 // drifts back: at CAPE_COD in 45 ft/s of light turbulence, seeds 5 and 11, it was flown round a
-// circuit again instead, downwind in that wind, and came down on the beach 82 and 153 s after
+// circuit again instead, downwind in that wind, and came down on the beach 81 and 152 s after
 // the run.
 TEST(LaunchAndLanding, BeyondTheCentreInAStrongWindTheGliderHangsOn) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    for (const char* seed : {"5", "11"}) {
-        const std::string out = landed_flight(dir, seed);
-        EXPECT_NE(out.find(" on the top, in the landing area"), std::string::npos) << seed << ": " << out;
-    }
+    expect_landed_in_area(dir, {"5", "11"});
+}
+
+// Hanging in a strong wind, the glider begins its final only near the line through the centre:
+// at CAPE_COD in 45 ft/s of light turbulence, seeds 10 and 75, it began it 39 and 46 ft to the
+// side, could not come back to the line in the last feet, and landed 17 and 30 m from the centre.
+// Held level a foot over the ground in the gusts there, a glider with speed in hand floats on: in
+// seed 1 it hung a foot over the centre for 3 s until a lull dropped it onto its skids (8.3 ft/s,
+// a crash). With its nose let down further it is put on them.
+TEST(LaunchAndLanding, HangingInAStrongWindTheGliderIsPutDownNearTheCentre) {
+    TempDir dir;
+    settings(dir, 45, false, "1");
+    expect_landed_in_area(dir, {"10", "75", "1"});
 }
 
 // Held off beyond the centre, the glider is put down rather than left to float on into the wind
@@ -598,8 +613,8 @@ TEST(LaunchAndLanding, HeldOffBeyondTheCentreTheGliderIsPutDown) {
     for (const Flight& flight : {Flight{"SEACLIFF", "148"}, Flight{"CAPE_COD", "160"}}) {
         TempDir dir;
         settings(dir, 30, false, "1", flight.site);
-        const std::string out = landed_flight(dir, flight.seed);
-        EXPECT_NE(out.find(" on the top, in the landing area"), std::string::npos) << flight.site << " " << flight.seed << ": " << out;
+        SCOPED_TRACE(flight.site);
+        expect_landed_in_area(dir, {flight.seed});
     }
 }
 
@@ -640,4 +655,14 @@ TEST(LaunchAndLanding, TheDiveOffTheThrowIsPulledOutInTime) {
         }
         EXPECT_GT(lowest, std::string(turbulence) == "0" ? 40.0 : 15.0) << turbulence << ": the lowest of the dive";
     }
+}
+
+// Low after the dive off the hand, the glider closes on the face for its lift, but not into it:
+// at CAPE_COD in 45 ft/s of light turbulence, seeds 23 and 70, it was let close on the face at
+// any height and a gust's sink put it into the face on its way to the first base (the run
+// crashed at 76 and 81 km/h). Both now fly the run and land in the area.
+TEST(LaunchAndLanding, AfterTheThrowTheGliderClosesOnTheFaceWithoutMeetingIt) {
+    TempDir dir;
+    settings(dir, 45, false, "1");
+    expect_landed_in_area(dir, {"23", "70"});
 }
