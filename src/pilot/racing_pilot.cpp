@@ -42,14 +42,16 @@ const double launch_face_rise = 10.0;
 // landing_hold_sink, at least landing_touchdown_sink, the pitch rate landing_flare_gain per ft/s
 // off it. It is held off low and briskly: the wind falls off fast in the last feet over the
 // ground, and its gusts are strongest there; a glider held off high and long loses its speed and
-// drops onto its skids. The crow is landing_hold_crow more per ft/s over the approach speed. From
-// there to the touchdown takes about landing_hold_s; the pilot reckons the skids' friction on the
-// ground landing_skid_friction.
+// drops onto its skids. The crow is landing_hold_crow more per ft/s over the approach speed, and at
+// least landing_hold_lift_crow while it sinks 1 ft/s or more faster than it wants (in proportion
+// below that). From there to the touchdown takes about landing_hold_s; the pilot reckons the
+// skids' friction on the ground landing_skid_friction.
 const double landing_hold_height = 2.0;
 const double landing_flare_per_sink = 0.8;
 const double landing_hold_per_ft = 0.926;
 const double landing_hold_sink = 4.0;
 const double landing_hold_crow = 0.06;
+const double landing_hold_lift_crow = 0.8;
 const double landing_hold_s = 2.3;
 const double landing_skid_friction = 0.135;
 // In the last landing_level_height ft the nose is brought up to landing_level_pitch (rad): the
@@ -443,6 +445,9 @@ void fly_landing(double dt_s, double base_x, double rough) {
         pitch_rate_to(q_hold, dt_s, 0.9);
         double hold_crow = landing_crow_middle + landing_hold_crow * (state.landing_speed - approach);
         if (put_down) hold_crow = std::max(hold_crow, landing_put_down_crow);
+        // Sinking faster than it wants, it is held up on the crow too: the flaps far down lift
+        // more than the wing alone can at that speed, short of its stall.
+        else hold_crow = std::max(hold_crow, landing_hold_lift_crow * std::min(1.0, std::max(0.0, sink - wanted_sink)));
         crow = crow_toward(std::max(0.0, std::min(1.0, hold_crow)), dt_s);
     } else {
         // The speed held with its error's integral too (crow's drag asks a nose well down), read

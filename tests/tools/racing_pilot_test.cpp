@@ -525,8 +525,8 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
 // In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
 // seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
 // its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
-// flights 68 land in the area and 1 crashes; with a gate downwind of the centre flown to as a point
-// and the final flown toward the centre, 47 landed in it and 7 crashed.
+// flights 69 land in the area and none crashes; with a gate downwind of the centre flown to as a
+// point and the final flown toward the centre, 47 landed in it and 7 crashed.
 TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     TempDir dir;
     int in_area = 0, crashed = 0;
@@ -547,8 +547,8 @@ TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
         }
     }
     const std::string counts = std::to_string(in_area) + " in the area, " + std::to_string(crashed) + " crashed\n";
-    EXPECT_GE(in_area, 60) << counts << told;
-    EXPECT_LE(crashed, 3) << counts << told;
+    EXPECT_GE(in_area, 64) << counts << told;
+    EXPECT_LE(crashed, 2) << counts << told;
 }
 
 namespace {
@@ -585,7 +585,7 @@ TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
 
 // Into a wind it hangs in, a glider carried on beyond the centre while still high hangs on and
 // drifts back: at CAPE_COD in 45 ft/s of light turbulence, seeds 5 and 11, it was flown round a
-// circuit again instead, downwind in that wind, and came down on the beach 81 and 152 s after
+// circuit again instead, downwind in that wind, and came down on the beach 86 and 152 s after
 // the run.
 TEST(LaunchAndLanding, BeyondTheCentreInAStrongWindTheGliderHangsOn) {
     TempDir dir;
@@ -597,20 +597,31 @@ TEST(LaunchAndLanding, BeyondTheCentreInAStrongWindTheGliderHangsOn) {
 // at CAPE_COD in 45 ft/s of light turbulence, seeds 10 and 75, it began it 39 and 46 ft to the
 // side, could not come back to the line in the last feet, and landed 17 and 30 m from the centre.
 // Held level a foot over the ground in the gusts there, a glider with speed in hand floats on: in
-// seed 1 it hung a foot over the centre for 3 s until a lull dropped it onto its skids (8.3 ft/s,
-// a crash). With its nose let down further it is put on them.
+// seed 193 it floated under 2 ft for 8 s, drifting back 64 ft, and came to rest 27 m from the
+// centre; in seed 31 a lull dropped it onto its skids after 2.6 s (9 ft/s, a crash). With its nose
+// let down further it is put on them.
 TEST(LaunchAndLanding, HangingInAStrongWindTheGliderIsPutDownNearTheCentre) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    expect_landed_in_area(dir, {"10", "75", "1"});
+    expect_landed_in_area(dir, {"10", "75", "193", "31"});
+}
+
+// Sinking faster than it wants in the hold-off, the glider is held up on the crow as well: at
+// RIDGE in 45 ft/s of light turbulence, seeds 48 and 97, the wind at the glider fell to 15-20 ft/s
+// in the last feet; with the crow taken out as it slowed, it sank at 5-7 ft/s onto its skids and
+// crashed at 18 and 21 km/h.
+TEST(LaunchAndLanding, SinkingFastInTheHoldOffTheGliderIsHeldUpOnTheCrow) {
+    TempDir dir;
+    settings(dir, 45, false, "1", "RIDGE");
+    expect_landed_in_area(dir, {"48", "97"});
 }
 
 // Held off beyond the centre, the glider is put down rather than left to float on into the wind
 // over the far side of the area: in 30 ft/s of light turbulence at SEACLIFF (seed 148) and at
-// CAPE_COD (seed 160) it floated on and came to rest 17 and 21 m from the centre, outside the area.
+// CAPE_COD (seed 264) it floated on and came to rest 16 and 19 m from the centre, outside the area.
 TEST(LaunchAndLanding, HeldOffBeyondTheCentreTheGliderIsPutDown) {
     struct Flight { const char* site; const char* seed; };
-    for (const Flight& flight : {Flight{"SEACLIFF", "148"}, Flight{"CAPE_COD", "160"}}) {
+    for (const Flight& flight : {Flight{"SEACLIFF", "148"}, Flight{"CAPE_COD", "264"}}) {
         TempDir dir;
         settings(dir, 30, false, "1", flight.site);
         SCOPED_TRACE(flight.site);
@@ -619,14 +630,14 @@ TEST(LaunchAndLanding, HeldOffBeyondTheCentreTheGliderIsPutDown) {
 }
 
 // Into a strong wind the glider comes down nearly straight over the area, and a gust near the
-// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 3 and 168, a pilot still
-// turning onto the line there put a wing tip into the ground (banked 0.36 and 0.29 rad) and
+// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 168 and 303, a pilot still
+// turning onto the line there put a wing tip into the ground (banked 0.32 and 0.35 rad) and
 // crashed. The wings are held level in the last few feet while the glider moves slowly over the
 // ground, and both land.
 TEST(LaunchAndLanding, TheWingsAreHeldLevelNearTheGroundInAStrongWind) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    for (const char* seed : {"3", "168"}) {
+    for (const char* seed : {"168", "303"}) {
         const std::string out = landed_flight(dir, seed);
         EXPECT_EQ(out.find("rashed"), std::string::npos) << seed << ": " << out;
     }
