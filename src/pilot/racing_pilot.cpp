@@ -93,6 +93,8 @@ const double landing_hang_weave = 40.0;
 const double landing_hang_crow = 0.5;
 const double landing_hang_lowest = 30.0;
 const double landing_hang_final_beside = 0.5;
+const double landing_hang_aim = 0.35;  // radii short of the centre: the hang's aim
+const double landing_hang_wind_s = 3.0;
 const double landing_in_hand_height = 20.0;
 const double landing_touchdown_sink = 2.0;
 const double landing_flare_gain = 1.0;
@@ -151,6 +153,7 @@ struct PilotState {
     int crab_sign = 0;  // hanging in the wind: +1 crabs to the right of it, -1 to the left
     int downwind_side = 0;  // the downwind leg runs to the right (+1) of the area, facing the wind, or left
     int hanging = 0;        // the wind over the area is one to hang in: no circuit is flown
+    double landing_wind = 0.0;   // the wind at the glider over landing_hang_wind_s
     double landing_speed = 0.0;  // the airspeed the landing is flown by, over landing_speed_s
     double speed_integral = 0.0;  // ft of the approach speed missed (its error's integral, ft/s·s)
     double flown_s = 0.0;  // since the flight began (the throw, with a hand launch)
@@ -255,7 +258,13 @@ void fly_landing(double dt_s, double base_x, double rough) {
     const double un = wind > 1.0 ? -wn / wind : 0.0, ue = wind > 1.0 ? -we / wind : 1.0;
     const double slowest = std::sqrt(g.mass * g0 / (0.5 * g.density * a.S_ref * std::max(a.CL_max, 0.3)));
     const double safe_speed = landing_approach_factor * slowest;
-    const double approach = std::max(safe_speed, wind + landing_closing_speed) + landing_rough_speed * rough;
+    // Hanging in a strong wind, the speed is flown for the wind of the last landing_hang_wind_s
+    // seconds when a lull has taken the wind now below it: slowed with the lull, the glider came
+    // down from its hang near its stall, and the lull's end or the next one dropped it.
+    if (state.landing == LANDING_NONE) state.landing_wind = wind;
+    state.landing_wind += (1.0 - std::exp(-dt_s / landing_hang_wind_s)) * (wind - state.landing_wind);
+    const double wind_flown = state.hanging ? std::max(wind, state.landing_wind) : wind;
+    const double approach = std::max(safe_speed, wind_flown + landing_closing_speed) + landing_rough_speed * rough;
     // The wind lost in the last of the way down to the touchdown, half a radius short of the
     // centre, is flown in hand: too late to dive for speed there.
     const double loss =
@@ -322,9 +331,9 @@ void fly_landing(double dt_s, double base_x, double rough) {
     };
     if (state.landing == LANDING_HANG) {
         // Into a wind near or over the glider's safe speed there is no circuit: it hangs in the
-        // wind over the area toward half a radius short of the centre, and the last of the way
-        // down is the final.
-        hang(ahead - 0.5 * area.radius, 5.0);
+        // wind over the area toward landing_hang_aim radii short of the centre, and the last of
+        // the way down is the final.
+        hang(ahead - landing_hang_aim * area.radius, 5.0);
         // Carried on into the wind beyond the centre, it hangs on, drifting back, down to the last
         // feet.
         if (h < landing_hang_lowest && (ahead > -0.6 * area.radius || h < 12.0) &&
