@@ -453,10 +453,13 @@ void fly_landing(double dt_s, double base_x, double rough) {
             q_hold = std::max(q_hold, racing_pilot_gains.pitch_gain * (level - g.euler_angles_v[1]));
         pitch_rate_to(q_hold, dt_s, 0.9);
         double hold_crow = landing_crow_middle + landing_hold_crow * (state.landing_speed - approach);
-        if (put_down) hold_crow = std::max(hold_crow, landing_put_down_crow);
-        // Sinking faster than it wants, it is held up on the crow too: the flaps far down lift
-        // more than the wing alone can at that speed, short of its stall.
-        else hold_crow = std::max(hold_crow, landing_hold_lift_crow * std::min(1.0, std::max(0.0, sink - wanted_sink)));
+        if (put_down) {
+            hold_crow = std::max(hold_crow, landing_put_down_crow);
+        } else {
+            // Sinking faster than it wants, it is held up on the crow too: the flaps far down lift
+            // more than the wing alone can at that speed, short of its stall.
+            hold_crow = std::max(hold_crow, landing_hold_lift_crow * std::min(1.0, std::max(0.0, sink - wanted_sink)));
+        }
         crow = crow_toward(std::max(0.0, std::min(1.0, hold_crow)), dt_s);
     } else {
         // The speed held with its error's integral too (crow's drag asks a nose well down), read
