@@ -94,7 +94,7 @@ const double landing_hang_crow = 0.5;
 const double landing_hang_lowest = 30.0;
 const double landing_hang_final_beside = 0.5;
 const double landing_hang_aim = 0.35;  // radii short of the centre: the hang's aim
-const double landing_hang_wind_s = 3.0;
+const double landing_hang_wind_s = 3.0;  // s: the mean wind a hang's final is flown for in a lull
 const double landing_in_hand_height = 20.0;
 const double landing_touchdown_sink = 2.0;
 const double landing_flare_gain = 1.0;
@@ -446,11 +446,11 @@ void fly_landing(double dt_s, double base_x, double rough) {
         double wanted_sink = std::max(landing_touchdown_sink, std::min(landing_hold_sink, landing_hold_per_ft * h));
         if (put_down) wanted_sink = std::max(wanted_sink, landing_put_down_sink);
         double q_hold = clamp(landing_flare_gain * (sink - wanted_sink), 1.0);
-        const double level = state.hanging && state.landing_speed > landing_hang_settle_speed * slowest
-                                 ? landing_hang_settle_pitch
-                                 : landing_level_pitch;
+        const double level_pitch = state.hanging && state.landing_speed > landing_hang_settle_speed * slowest
+                                       ? landing_hang_settle_pitch
+                                       : landing_level_pitch;
         if (h < landing_level_height)
-            q_hold = std::max(q_hold, racing_pilot_gains.pitch_gain * (level - g.euler_angles_v[1]));
+            q_hold = std::max(q_hold, racing_pilot_gains.pitch_gain * (level_pitch - g.euler_angles_v[1]));
         pitch_rate_to(q_hold, dt_s, 0.9);
         double hold_crow = landing_crow_middle + landing_hold_crow * (state.landing_speed - approach);
         if (put_down) {
