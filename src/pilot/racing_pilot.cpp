@@ -127,6 +127,10 @@ const double landing_crow_rate = 0.5;     // of full crow per second, at most
 const double landing_speed_gain = 0.03;   // rad of pitch per ft/s off the approach speed
 const double landing_speed_s = 0.3;       // s the airspeed is judged over in the landing
 const double landing_steepest = 0.25;     // rad: the lowest pitch on the final
+// The rest of a base turn is reckoned in steps of turn_reckoning_s, for at most
+// turn_reckoning_steps of them.
+const double turn_reckoning_s = 0.02;
+const int turn_reckoning_steps = 200;
 
 struct PilotState {
     int direction = +1;       // +1: flying toward +x (north), -1 toward -x
@@ -578,8 +582,16 @@ void racing_pilot_fly(double dt_s) {
                          : k.strong_turbulence_clearance;
     const double clearance = k.ground_clearance + std::max(gusts_clearance * rough, k.wander_clearance * lulls);
     // The turns are aimed this far beyond the base (in turbulence turbulence_turn_margin more: none
-    // as the gains stand, the turns the air would cut short being opened out instead).
-    const double turn_margin = k.turn_margin + k.turbulence_turn_margin * rough;
+    // as the gains stand, the turns the air would cut short being opened out instead). In moderate
+    // turbulence (beyond light, up to moderate) the pilot reckons the rest of each base turn as it
+    // will fly it (below), and aims its start reckoned_turn_margin further (short of the base):
+    // begun early, the turn is opened out as it goes to carry the glider just across the base.
+    // Elsewhere the turns are flown on the circle. In light turbulence and a wandering wind the
+    // run then ends where the landing after it has been set up for: turns begun early and reckoned
+    // end it further out from the slope (at SEACLIFF in 30 ft/s, 66 ft out from the edge against
+    // 51), and fewer landings end in the area. In strong turbulence more runs crash so.
+    const bool reckons_turns = setting > 1.0 && setting <= 2.0;
+    const double turn_margin = k.turn_margin + (reckons_turns ? k.reckoned_turn_margin : k.turbulence_turn_margin) * rough;
     // The slowest the pilot flies: well above the trim speed, and well faster than the wind, or
     // a wind near the glider's own speed would blow it back over the land.
     const double wind = std::hypot(wind_north, wind_east);
@@ -727,17 +739,57 @@ void racing_pilot_fly(double dt_s) {
     // begins it early, that circle mostly falls short, so nearly every turn is opened out; that still
     // costs less than aiming every turn further beyond the base. In steady air the turn-start
     // learning alone takes the turns to the base.
+    // In moderate turbulence the pilot reckons the rest of the turn as it will fly, to
+    // reckoned_widen_aim past the base: the bank still coming in at the glider's roll rate, the
+    // pull growing with the bank, the speed and the wind as they are now. The circle, flown at
+    // the opened pull from here as if the bank were already in, carries the glider on average 11 ft
+    // further than it aims.
+    const double turn_bank_limit = std::min(k.turn_bank, level_bank + over_level);
+    // How far along the course the rest of the turn still carries the glider, pulled at most most_load.
+    const auto still_carried = [&](double most_load) {
+        const double speed = std::max(std::hypot(air_x, air_y), 10.0);
+        const double pull = turn_pull(speed), bank_wanted = std::min(turn_bank_limit, std::acos(1.0 / most_load));
+        const double wind_along = state.turn_from * wind_north;
+        double heading_off = std::atan2(air_y, state.turn_from * air_x), banked = state.turn_sign * phi;
+        double along = 0.0, furthest = 0.0;
+        for (int i = 0; i < turn_reckoning_steps; ++i) {
+            banked += clamp(k.roll_rate_per_bank * (bank_wanted - banked), k.roll_rate_most) * turn_reckoning_s;
+            const double ramp = std::max(0.0, std::min(1.0, (banked - k.pull_from_bank) / (k.turn_bank - k.pull_from_bank)));
+            const double n = std::max(std::min(1.0 + (pull - 1.0) * ramp, most_load), 1.0 / std::max(0.2, std::cos(banked)));
+            heading_off += g0 * n * std::sin(banked) / speed * turn_reckoning_s;
+            const double moving = speed * std::cos(heading_off) + wind_along;
+            if (moving < 0.0) break;
+            along += moving * turn_reckoning_s;
+            furthest = std::max(furthest, along);
+        }
+        return furthest;
+    };
     double opened_load = 0.0;  // the load factor of the opened-out turn; 0: flown as it is
     if (unsteady && state.turning && state.base_turn && state.turn_reach < base_x &&
         state.turn_from * g.v_local_ground_v[0] > 0.0) {
-        const double left = circle_still_along(state.turn_from);
-        const double still_to_go = base_x + k.turn_widen_aim - state.turn_from * x;
-        if (still_to_go > 0.0 && left > 0.05) {
-            const double v_squared_over_g_r = (air_x * air_x + air_y * air_y) * left / (g0 * still_to_go);
-            opened_load = std::sqrt(1.0 + v_squared_over_g_r * v_squared_over_g_r);
+        if (reckons_turns) {
+            const double still_to_go = base_x + k.reckoned_widen_aim - state.turn_from * x;
+            const double pull = turn_pull(v);
+            if (still_to_go > 0.0 && still_carried(pull) < still_to_go) {
+                // The hardest pull that still carries the glider that far (the reach falls as the pull grows).
+                double carries = 1.02, falls_short = pull;
+                for (int i = 0; i < 10; ++i) {
+                    const double load = 0.5 * (carries + falls_short);
+                    if (still_carried(load) < still_to_go) falls_short = load;
+                    else carries = load;
+                }
+                opened_load = carries;
+            }
+        } else {
+            const double left = circle_still_along(state.turn_from);
+            const double still_to_go = base_x + k.turn_widen_aim - state.turn_from * x;
+            if (still_to_go > 0.0 && left > 0.05) {
+                const double v_squared_over_g_r = (air_x * air_x + air_y * air_y) * left / (g0 * still_to_go);
+                opened_load = std::sqrt(1.0 + v_squared_over_g_r * v_squared_over_g_r);
+            }
         }
     }
-    double bank_limit = state.turning ? std::min(k.turn_bank, level_bank + over_level) : k.leg_bank;
+    double bank_limit = state.turning ? turn_bank_limit : k.leg_bank;
     if (opened_load > 0.0) bank_limit = std::min(bank_limit, std::acos(1.0 / opened_load));
     // In rough air a gust's sink, or a turn that has lost its height, can put the glider below its
     // least height diving: the pilot pulls out at once, harder the steeper and faster it dives and

@@ -31,7 +31,7 @@ struct RacingPilotGains {
     // its gusts put the glider into the ground and more leaves it slower in weaker lift and no
     // safer. Between the settings in proportion.
     double light_turbulence_clearance = 30.0;
-    double turbulence_clearance = 22.0;
+    double turbulence_clearance = 25.0;
     double strong_turbulence_clearance = 30.0;
     // In rough air (beyond light turbulence), below the least height and sinking, the pilot pulls
     // out of the descent: pull_out_factor times the load factor that would level the path over
@@ -45,6 +45,10 @@ struct RacingPilotGains {
     double turbulence_turn_margin = 0.0; // ft further beyond the base (0: a turn a gust would cut
                                          // short is opened out instead, to turn_widen_aim)
     double turn_widen_aim = 4.0;    // ft past the base an opened-out turn in unsteady air is to carry
+    // In moderate turbulence: the turn's start aimed this much further beyond the base (short of
+    // it), and the turn, reckoned as it will fly, opened out to carry reckoned_widen_aim ft past it.
+    double reckoned_turn_margin = -12.4;
+    double reckoned_widen_aim = 0.62;
     double turbulence_lookahead_s = 0.25; // s: the height judged this far ahead, as after a throw
     double wander_clearance = 2.4;     // ft more clearance per ft/s of the wind's wander (the
                                        // turbulence's clearance in its place where that is more)
@@ -75,6 +79,8 @@ struct RacingPilotGains {
     double turn_early_limit = 21.37; // ft: at most this much earlier
     double turn_overshoot_kept = 0.0; // ft beyond the aim a turn may carry before the next begins earlier
     double roll_in_s = 0.3485;        // s the glider takes to roll into its turn
+    double roll_rate_per_bank = 5.32; // rad/s of roll rate per rad of bank still to come, as the
+    double roll_rate_most = 4.5;      // pilot reckons the rest of a turn; at most this (rad/s)
     double lane_per_wind = 0.0948;   // ft further out per ft/s of wind
     double track_gain = 0.5424;     // ft/s of sideways ground speed per ft off the lane
     double across_most = 0.5;       // of the airspeed at most to close on the lane in rough air or

@@ -218,7 +218,7 @@ TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
             if (is_shipped) shipped += ratio, ++shipped_runs;
         }
     }
-    EXPECT_LT(moderate / moderate_runs, 1.12) << "moderate turbulence against smooth air";
+    EXPECT_LT(moderate / moderate_runs, 1.10) << "moderate turbulence against smooth air";
     EXPECT_LT(shipped / shipped_runs, 1.2) << "the shipped air against smooth, steady air";
 }
 
@@ -305,6 +305,37 @@ TEST(RacingPilot, ATurnTheAirWouldCutShortIsOpenedOut) {
         EXPECT_EQ(short_turn, reversals.size())
             << air.site << ": a turn fell short at " << reversals[std::min(short_turn, reversals.size() - 1)] << " ft";
         EXPECT_LT(rough, air.most * smooth) << air.site << ": " << rough << " s, smooth, steady air " << smooth << " s";
+    }
+}
+
+// In moderate turbulence the pilot begins each base turn early and reckons the rest of it as it
+// will fly, the bank still coming in at the glider's roll rate, opening it out to carry the glider
+// just across the base: at CAPE_COD in 40 ft/s, seeds 1 and 2, the nine base turns of the run
+// carry it on average 4.4 and 4.3 ft past the base, every one across it. Opened out on the circle
+// it is on, as if the bank were already in, they carried it 14.6 and 15.0 ft past, and the runs
+// took 44.82 and 44.49 s against 44.16 and 43.79.
+TEST(RacingPilot, InModerateTurbulenceABaseTurnIsReckonedAsItWillFly) {
+    for (const char* seed : {"1", "2"}) {
+        TempDir dir;
+        settings(dir, 40, false, "2", "CAPE_COD");
+        ASSERT_EQ(sim(std::string("--autopilot --trace t.csv --seed ") + seed), 0) << dir.read("err.txt");
+        double t = 0.0;
+        int penalties = -1;
+        ASSERT_TRUE(run_of(dir.read("out.txt"), t, penalties)) << dir.read("out.txt");
+        EXPECT_EQ(penalties, 0) << seed;
+        // ft beyond its base at each turn near a base; the first is the turn back into the course
+        const std::vector<double> reversals = reversals_of(dir.file("t.csv"));
+        std::vector<double> past;
+        for (double x : reversals)
+            if (std::fabs(x) > 134.0) past.push_back(std::fabs(x) - 164.0);
+        ASSERT_EQ(past.size(), 10u) << seed << ": " << ::testing::PrintToString(reversals);
+        past.erase(past.begin());
+        double sum = 0.0;
+        for (double beyond : past) {
+            EXPECT_GT(beyond, 0.0) << seed << ": a turn fell short of its base";
+            sum += beyond;
+        }
+        EXPECT_LT(sum / 9.0, 7.0) << seed << ": ft past the base on average";
     }
 }
 
