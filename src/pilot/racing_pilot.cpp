@@ -745,6 +745,12 @@ void racing_pilot_fly(double dt_s) {
     // the opened pull from here as if the bank were already in, carries the glider on average 11 ft
     // further than it aims.
     const double turn_bank_limit = std::min(k.turn_bank, level_bank + over_level);
+    // The turn's load factor at a bank: a pull begun as the bank comes in, whole at the turn's bank,
+    // at most most_load, and never less than holds the height.
+    const auto turn_load = [&](double banked, double pull, double most_load) {
+        const double ramp = std::max(0.0, std::min(1.0, (banked - k.pull_from_bank) / (k.turn_bank - k.pull_from_bank)));
+        return std::max(std::min(1.0 + (pull - 1.0) * ramp, most_load), 1.0 / std::max(0.2, std::cos(banked)));
+    };
     // How far along the course the rest of the turn still carries the glider, pulled at most most_load.
     const auto still_carried = [&](double most_load) {
         const double speed = std::max(std::hypot(air_x, air_y), 10.0);
@@ -754,9 +760,7 @@ void racing_pilot_fly(double dt_s) {
         double along = 0.0, furthest = 0.0;
         for (int i = 0; i < turn_reckoning_steps; ++i) {
             banked += clamp(k.roll_rate_per_bank * (bank_wanted - banked), k.roll_rate_most) * turn_reckoning_s;
-            const double ramp = std::max(0.0, std::min(1.0, (banked - k.pull_from_bank) / (k.turn_bank - k.pull_from_bank)));
-            const double n = std::max(std::min(1.0 + (pull - 1.0) * ramp, most_load), 1.0 / std::max(0.2, std::cos(banked)));
-            heading_off += g0 * n * std::sin(banked) / speed * turn_reckoning_s;
+            heading_off += g0 * turn_load(banked, pull, most_load) * std::sin(banked) / speed * turn_reckoning_s;
             const double moving = speed * std::cos(heading_off) + wind_along;
             if (moving < 0.0) break;
             along += moving * turn_reckoning_s;
@@ -828,11 +832,7 @@ void racing_pilot_fly(double dt_s) {
     const auto pitch_rate_for_load = [&](double n) { return g0 * (n - std::cos(theta) * std::cos(phi)) / std::max(v, 10.0); };
     if (state.turning && k.turn_load > 0.0) {
         // The turn is a pull at its load factor, begun as the bank comes in.
-        const double ramp = std::max(0.0, std::min(1.0, (std::fabs(phi) - k.pull_from_bank) / (k.turn_bank - k.pull_from_bank)));
-        double n = 1.0 + (turn_pull(v) - 1.0) * ramp;
-        if (opened_load > 0.0) n = std::min(n, opened_load);
-        n = std::max(1.0 / c, n);
-        q_wanted = pitch_rate_for_load(n);
+        q_wanted = pitch_rate_for_load(turn_load(std::fabs(phi), turn_pull(v), opened_load > 0.0 ? opened_load : HUGE_VAL));
     }
     if (pull_out > 0.0) q_wanted = std::max(q_wanted, pitch_rate_for_load(std::min(turn_pull(v), k.pull_out_factor * pull_out)));
     pitch_rate_to(q_wanted, dt_s);
