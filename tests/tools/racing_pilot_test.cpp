@@ -172,28 +172,28 @@ TEST(RacingPilot, ContestRunsInEveryWindAndCleanTrainerRuns) {
 }
 
 // Light turbulence (the shipped setting) and moderate, and a wandering wind: clean runs at every
-// wind from 20 to 60 ft/s, the pilot keeping further from the ground and opening out the turns
-// the air would cut short. At 20 ft/s in light air of seed 1 and moderate air of seeds 6 and 9 a turn that
-// sank left the glider under its lane out over CAPE_COD's low face, and closing on the slope from
-// there it flew into the face; at RIDGE in moderate air of seed 60 it did so on its way into the
-// course, and in the lulls of a wandering wind in smooth air of seeds 1 and 3 at CAPE_COD. In
-// moderate air of seed 7 at RIDGE (50 ft/s) and seed 63 at CAPE_COD (60 ft/s) a lull slowed the
-// glider to 35-45 ft/s off its lane, and closing on it at the speed the lane asked it was pointed
-// 25-45 degrees in at the slope and flew into the face. In moderate air of seed 31 at RIDGE (50
-// ft/s) and seed 2 at CAPE_COD (40 ft/s), and of seed 63 at CAPE_COD (50 ft/s), a gust's sink or
-// a turn that lost its height left the glider diving below its least height, and without the
-// pull-out it flew on into the ground. In moderate turbulence the runs take on average at most 12 %
-// longer than in smooth, steady air (1.107; with 39 ft of clearance in moderate air and no
-// pull-out, 1.133), and in the shipped air (light, the wind wandering) at most a fifth (with the
-// clearance grown in proportion to the gusts and added to the wander's they took 1.3 to 1.4 and
-// 1.25 times as long).
+// wind from 20 to 60 ft/s, the pilot keeping further from the ground and opening out the turns the
+// air would cut short. Each air but the shipped seed's shows a rule at work: flown without it, a
+// run of that air crashed. Closing on the slope only while the ground a second in lies far enough
+// under the glider: without it the glider flew into the face or the ground before it in light air
+// at CAPE_COD in 40 ft/s (seed 64, also with the wind wandering) and RIDGE in 30 ft/s (seed 71), in
+// moderate air at CAPE_COD in 60 ft/s (seed 4) and SEACLIFF in 50 ft/s (seed 49), in smooth air
+// with the wind wandering at CAPE_COD in 20 ft/s (seeds 1 and 2), and in the shipped air at RIDGE
+// in 40 ft/s (seed 100). Closing on the lane at no more than half the airspeed: without it, in
+// moderate air at CAPE_COD and RIDGE in 50 ft/s (seeds 7 and 56), the glider slowed to 50-60 ft/s
+// off its lane after a turn and, closing on the lane at the speed the lane asked, it was pointed in
+// at the slope and flew into it (at 45 and 92 km/h). The pull-out below the least height: without
+// it, in moderate air at RIDGE in 50 ft/s (seed 31) and CAPE_COD in 60 ft/s (seed 19) a gust's sink
+// or a turn that lost its height left the glider diving, and it flew on into the ground. In
+// moderate turbulence these runs take on average at most a tenth longer than in smooth, steady air
+// (1.090), and in the shipped air (light, the wind wandering) at most a fifth (1.158).
 TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
     struct Air { const char* site; const char* turbulence; bool wander; const char* seed; };
-    const Air airs[] = {{"CAPE_COD", "1", false, "1"}, {"CAPE_COD", "1", false, "7"}, {"CAPE_COD", "1", false, "10"},
-                        {"CAPE_COD", "1", false, "11"}, {"CAPE_COD", "2", false, "6"}, {"CAPE_COD", "2", false, "9"},
-                        {"RIDGE", "2", false, "60"},    {"CAPE_COD", "0", true, "1"},  {"CAPE_COD", "0", true, "3"},
-                        {"CAPE_COD", "1", true, "1"},   {"RIDGE", "1", true, "3"},     {"RIDGE", "2", false, "7"},
-                        {"CAPE_COD", "2", false, "63"}, {"RIDGE", "2", false, "31"}, {"CAPE_COD", "2", false, "2"}};
+    const Air airs[] = {{"CAPE_COD", "1", false, "1"},  {"CAPE_COD", "1", false, "64"}, {"RIDGE", "1", false, "71"},
+                        {"CAPE_COD", "2", false, "4"},  {"SEACLIFF", "2", false, "49"}, {"CAPE_COD", "2", false, "7"},
+                        {"RIDGE", "2", false, "56"},    {"RIDGE", "2", false, "31"},    {"CAPE_COD", "2", false, "19"},
+                        {"CAPE_COD", "0", true, "1"},   {"CAPE_COD", "0", true, "2"},   {"CAPE_COD", "1", true, "1"},
+                        {"CAPE_COD", "1", true, "64"},  {"RIDGE", "1", true, "100"}};
     std::map<std::string, std::map<int, std::pair<double, int>>> smooth;
     double moderate = 0.0, shipped = 0.0;
     int moderate_runs = 0, shipped_runs = 0;
@@ -627,13 +627,13 @@ TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
 }
 
 // Into a wind it hangs in, a glider carried on beyond the centre while still high hangs on and
-// drifts back: at CAPE_COD in 45 ft/s of light turbulence, seeds 5 and 11, it was flown round a
-// circuit again instead, downwind in that wind, and came down on the beach 58 and 93 s after
+// drifts back: at CAPE_COD in 45 ft/s of light turbulence, seeds 39 and 141, it was flown round a
+// circuit again instead, downwind in that wind, and came down on the beach 137 and 98 s after
 // the run.
 TEST(LaunchAndLanding, BeyondTheCentreInAStrongWindTheGliderHangsOn) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    expect_landed_in_area(dir, {"5", "11"});
+    expect_landed_in_area(dir, {"39", "141"});
 }
 
 // Hanging in a strong wind, the glider begins its final only near the line through the centre:
