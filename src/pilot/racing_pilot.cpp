@@ -113,10 +113,16 @@ const double landing_low_height = 27.85;
 // The downwind leg runs beside the area, landing_downwind_offset radii of the turn onto final to
 // the side of the line through its centre along the wind, the glider steered onto it toward a
 // point landing_downwind_lead ft further downwind; the final closes on that line toward a point
-// landing_final_lead ft ahead, its turns at most landing_final_bank (rad).
+// landing_final_lead ft ahead (no further ahead than the centre, and at least
+// landing_final_lead_least ft), its turns at most landing_final_bank (rad).
 const double landing_downwind_offset = 1.937;
 const double landing_downwind_lead = 350.0;
 const double landing_final_lead = 45.0;
+const double landing_final_lead_least = 10.0;
+// The final's glide path is reckoned at the speed the glider closes on the centre along the wind,
+// but at least landing_closing_share of the ground speed of a final flown into the wind at the
+// approach speed.
+const double landing_closing_share = 0.5;
 const double landing_final_bank = 0.6;
 const double landing_crow_middle = 0.3;   // the crow of the middle sink
 const double landing_crow_per_ft = 0.04;  // more crow per ft above the glide path
@@ -384,17 +390,24 @@ void fly_landing(double dt_s, double base_x, double rough) {
     if (state.landing == LANDING_FINAL) {
         // Into the wind along the line through the centre, closing on that line toward a point
         // landing_final_lead ft ahead on it: a gust that sets the glider aside is flown back onto
-        // the line, not made good by a crab toward the centre from the side.
-        const double fn = un * landing_final_lead + ue * beside, fe = ue * landing_final_lead - un * beside;
+        // the line, not made good by a crab toward the centre from the side. Near the centre the
+        // point is no further ahead than the centre: set aside there, a glider steered onto the
+        // line beyond it came down beside the area or past it.
+        const double lead = std::max(landing_final_lead_least, std::min(landing_final_lead, ahead));
+        const double fn = un * lead + ue * beside, fe = ue * lead - un * beside;
         const double f = std::hypot(fn, fe);
         heading = track_heading(fn / f, fe / f, g.airspeed, wn, we);
 
         bank_limit = h < 10.0 ? 0.25 : landing_final_bank;
         // The glide path that reaches the ground at the centre at the middle sink, at the speed the
         // glider closes on it along the wind; above it more crow, below it less. The crow is brought
-        // in and out slowly (it lifts before it brakes).
+        // in and out slowly (it lifts before it brakes). A glider just round onto the final, or
+        // still crossing the wind toward its line, closes slowly for the moment: reckoned at that
+        // speed the path stood far above it, and it dived for speed deep below the path and came
+        // down short of the area.
         const bool toward_centre = ahead > 10.0 && to_area > 10.0;
-        const double closing = std::max(g.v_local_ground_v[0] * un + g.v_local_ground_v[1] * ue, 3.0);
+        const double closing = std::max({g.v_local_ground_v[0] * un + g.v_local_ground_v[1] * ue,
+                                         landing_closing_share * (approach + loss - wind), 3.0});
         // It aims to touch down short of the centre by as far as it slides on its skids (a quarter
         // of the area's radius at least). The path ends where the glider is held off, as far short
         // again as it floats meanwhile.
@@ -410,6 +423,12 @@ void fly_landing(double dt_s, double base_x, double rough) {
         // Down to the ground at the approach speed: the wind falls off near the ground, and a glider
         // slowed there drops onto its skids.
         if (state.landing_speed < wanted_speed - 6.0) wanted_crow -= 0.1 * (wanted_speed - 6.0 - state.landing_speed);
+        // Still heading downwind, in the turn onto the final, the glider is flown at the approach
+        // speed with the crow as it is: the path is for a glider closing on the centre.
+        if (std::cos(psi) * un + std::sin(psi) * ue < 0.0 && h > landing_stretch_lowest) {
+            wanted_speed = approach + loss;
+            wanted_crow = pilot_controls.crow;
+        }
         wanted_crow = std::max(0.0, std::min(1.0, wanted_crow));
         crow = crow_toward(wanted_crow, dt_s);
         // Far beyond the centre and still high: round again, or in a wind to hang in, back to

@@ -540,24 +540,29 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
 }
 
 // A glider that a touch of the ground has put back in the air is flown again, held off as on the
-// final, not pushed into the ground with the stick forward: at CAPE_COD in 30 ft/s of light
-// turbulence, seed 194, the glider is thrown some 2 ft back up off its skids and the landing ends
-// on the top, in the area, not in a crash (pushed, it crashed at 81 km/h).
+// final, not pushed into the ground with the stick forward: at CAPE_COD in 45 ft/s of the shipped
+// air (light turbulence, the wind wandering), seeds 29 and 133, the gusts lift the glider off its
+// skids again and again, up to 2 ft, and the landing ends on the top, in the area, not in a crash
+// (pushed, it crashed at 11 and 10 km/h).
 TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     TempDir dir;
-    settings(dir, 30, false, "1", "CAPE_COD");
-    EXPECT_EQ(sim("--autopilot --launch --seed 194"), 0) << dir.read("out.txt");
-    const std::string out = dir.read("out.txt");
-    EXPECT_NE(out.find("\nLanded "), std::string::npos) << out;
-    EXPECT_NE(out.find(" on the top, in the landing area"), std::string::npos) << out;
-    EXPECT_EQ(out.find("rashed"), std::string::npos) << out;
+    settings(dir, 45, false, "1", "CAPE_COD", true);
+    for (const char* seed : {"29", "133"}) {
+        EXPECT_EQ(sim(std::string("--autopilot --launch --seed ") + seed), 0) << seed << ": " << dir.read("out.txt");
+        const std::string out = dir.read("out.txt");
+        EXPECT_NE(out.find("\nLanded "), std::string::npos) << seed << ": " << out;
+        EXPECT_NE(out.find(" on the top, in the landing area"), std::string::npos) << seed << ": " << out;
+        EXPECT_EQ(out.find("rashed"), std::string::npos) << seed << ": " << out;
+    }
 }
 
 // In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
 // seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
 // its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
-// flights 67 land in the area and 2 crash; with a gate downwind of the centre flown to as a point
-// and the final flown toward the centre, 47 landed in it and 7 crashed.
+// flights 69 land in the area and 1 crashes (67 and 2 before the final was steered no further
+// ahead than the centre, its glide path reckoned at no less than half the final's ground speed and
+// its speed and crow held in the turn onto it); with a gate downwind of the centre flown to as a
+// point and the final flown toward the centre, 47 landed in it and 7 crashed.
 TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
     TempDir dir;
     int in_area = 0, crashed = 0;
@@ -578,7 +583,7 @@ TEST(LaunchAndLanding, MostLandingsInLightTurbulenceEndInTheArea) {
         }
     }
     const std::string counts = std::to_string(in_area) + " in the area, " + std::to_string(crashed) + " crashed\n";
-    EXPECT_GE(in_area, 64) << counts << told;
+    EXPECT_GE(in_area, 66) << counts << told;
     EXPECT_LE(crashed, 2) << counts << told;
 }
 
@@ -627,25 +632,25 @@ TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
 }
 
 // Into a wind it hangs in, a glider carried on beyond the centre while still high hangs on and
-// drifts back: at CAPE_COD in 45 ft/s of light turbulence, seeds 39 and 141, it was flown round a
-// circuit again instead, downwind in that wind, and came down on the beach 137 and 98 s after
+// drifts back: at CAPE_COD in 45 ft/s of light turbulence, seeds 39 and 276, it was flown round a
+// circuit again instead, downwind in that wind, and came down on the beach 156 and 85 s after
 // the run.
 TEST(LaunchAndLanding, BeyondTheCentreInAStrongWindTheGliderHangsOn) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    expect_landed_in_area(dir, {"39", "141"});
+    expect_landed_in_area(dir, {"39", "276"});
 }
 
 // Hanging in a strong wind, the glider begins its final only near the line through the centre:
-// at CAPE_COD in 45 ft/s of light turbulence, seeds 99 and 120, it began it 58 and 93 ft to the
-// side, could not come back to the line in the last feet, and landed 23 and 32 m from the centre.
+// at CAPE_COD in 45 ft/s of light turbulence, seeds 107 and 120, it began it 65 and 102 ft to the
+// side, could not come back to the line in the last feet, and landed 18 and 16 m from the centre.
 // Held level a foot over the ground in the gusts there, a glider with speed in hand floats on: in
-// seeds 35 and 89 it floated under 2 ft for 5.5 and 7.3 s, drifting back 47 and 58 ft, and came to
-// rest 24 and 22 m from the centre. With its nose let down further it is put on its skids.
+// seeds 35 and 89 it floated under 2 ft for 5.5 and 3.4 s, drifting back 44 and 42 ft, and came to
+// rest 25 and 24 m from the centre. With its nose let down further it is put on its skids.
 TEST(LaunchAndLanding, HangingInAStrongWindTheGliderIsPutDownNearTheCentre) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    expect_landed_in_area(dir, {"99", "120", "35", "89"});
+    expect_landed_in_area(dir, {"107", "120", "35", "89"});
 }
 
 // Hanging in a strong wind, a lull does not take the speed flown down with it: flown for the wind
@@ -657,20 +662,20 @@ TEST(LaunchAndLanding, HangingThroughALullTheSpeedIsKept) {
 }
 
 // Sinking faster than it wants in the hold-off, the glider is held up on the crow as well: at
-// RIDGE in 45 ft/s of light turbulence, seeds 91 and 156, the wind at the glider fell to 11 and
+// RIDGE in 45 ft/s of light turbulence, seeds 52 and 156, the wind at the glider fell to 12 and
 // 4 ft/s in the last 3 ft; with the crow taken out as it slowed, it sank onto its skids and crashed
-// at 24 km/h.
+// at 16 and 24 km/h.
 TEST(LaunchAndLanding, SinkingFastInTheHoldOffTheGliderIsHeldUpOnTheCrow) {
     TempDir dir;
     settings(dir, 45, false, "1", "RIDGE");
-    expect_landed_in_area(dir, {"91", "156"});
+    expect_landed_in_area(dir, {"52", "156"});
 }
 
 // Held off beyond the centre, the glider is put down rather than left to float on into the wind
-// over the far side of the area: in 30 ft/s of light turbulence at SEACLIFF (seed 148) and at
-// CAPE_COD (seed 264) it floated on and came to rest 16 and 19 m from the centre, outside the area.
+// over the far side of the area: in 30 ft/s of light turbulence at SEACLIFF (seed 137) and at
+// CAPE_COD (seed 133) it floated on and came to rest 16 m from the centre, outside the area.
 TEST(LaunchAndLanding, HeldOffBeyondTheCentreTheGliderIsPutDown) {
-    expect_landed_in_area_at(30, {{"SEACLIFF", "148"}, {"CAPE_COD", "264"}});
+    expect_landed_in_area_at(30, {{"SEACLIFF", "137"}, {"CAPE_COD", "133"}});
 }
 
 // Into a strong wind the glider comes down nearly straight over the area, and a gust near the
