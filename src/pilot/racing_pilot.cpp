@@ -601,15 +601,18 @@ void racing_pilot_fly(double dt_s) {
                          : k.strong_turbulence_clearance;
     const double clearance = k.ground_clearance + std::max(gusts_clearance * rough, k.wander_clearance * lulls);
     // The turns are aimed this far beyond the base (in turbulence turbulence_turn_margin more: none
-    // as the gains stand, the turns the air would cut short being opened out instead). In moderate
-    // turbulence (beyond light, up to moderate) the pilot reckons the rest of each base turn as it
-    // will fly it (below), and aims its start reckoned_turn_margin further (short of the base):
-    // begun early, the turn is opened out as it goes to carry the glider just across the base.
-    // Elsewhere the turns are flown on the circle. In light turbulence and a wandering wind the
-    // run then ends where the landing after it has been set up for: turns begun early and reckoned
-    // end it further out from the slope (at SEACLIFF in 30 ft/s, 66 ft out from the edge against
-    // 51), and fewer landings end in the area. In strong turbulence more runs crash so.
-    const bool reckons_turns = setting > 1.0 && setting <= 2.0;
+    // as the gains stand, the turns the air would cut short being opened out instead). In light
+    // and moderate turbulence the pilot reckons the rest of each base turn as it will fly it
+    // (below), and aims its start reckoned_turn_margin further (short of the base): begun early, the
+    // turn is opened out as it goes to carry the glider just across the base. In light turbulence
+    // that makes the runs 2.6 % slower than in smooth air where turns on the circle made them 8.0 %
+    // (seeds 481-800, the three slopes, 20 to 60 ft/s). Elsewhere the turns are flown on the circle:
+    // in a wandering wind alone, and in strong turbulence, where more runs crash reckoned. So is the
+    // turn at the last base, where the run ends as the glider crosses it: the landing after the run
+    // is set up from a turn begun there as the circle has it. Begun early and reckoned, it ended the
+    // run further out and higher over the face, heading out to sea (at RIDGE in 20 ft/s about 10 ft
+    // further out and 10 ft higher), and in light air 1 to 2 in 100 fewer landings ended in the area.
+    const bool reckons_turns = setting > 0.0 && setting <= 2.0 && leg_count < 9;
     const double turn_margin = k.turn_margin + (reckons_turns ? k.reckoned_turn_margin : k.turbulence_turn_margin) * rough;
     // The slowest the pilot flies: well above the trim speed, and well faster than the wind, or
     // a wind near the glider's own speed would blow it back over the land.
@@ -758,7 +761,7 @@ void racing_pilot_fly(double dt_s) {
     // begins it early, that circle mostly falls short, so nearly every turn is opened out; that still
     // costs less than aiming every turn further beyond the base. In steady air the turn-start
     // learning alone takes the turns to the base.
-    // In moderate turbulence the pilot reckons the rest of the turn as it will fly, to
+    // In light and moderate turbulence the pilot reckons the rest of the turn as it will fly, to
     // reckoned_widen_aim past the base: the bank still coming in at the glider's roll rate, the
     // pull growing with the bank, the speed and the wind as they are now. The circle, flown at
     // the opened pull from here as if the bank were already in, carries the glider on average 11 ft

@@ -45,7 +45,7 @@ struct RacingPilotGains {
     double turbulence_turn_margin = 0.0; // ft further beyond the base (0: a turn a gust would cut
                                          // short is opened out instead, to turn_widen_aim)
     double turn_widen_aim = 4.0;    // ft past the base an opened-out turn in unsteady air is to carry
-    // In moderate turbulence: the turn's start aimed this much (times the day's roughness) further
+    // In light and moderate turbulence: the turn's start aimed this much (times the day's roughness) further
     // beyond the base, short of it, and the turn, reckoned as it will fly, opened out to carry
     // reckoned_widen_aim ft past it.
     double reckoned_turn_margin = -12.4;

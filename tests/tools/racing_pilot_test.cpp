@@ -172,8 +172,8 @@ TEST(RacingPilot, ContestRunsInEveryWindAndCleanTrainerRuns) {
 }
 
 // Light turbulence (the shipped setting) and moderate, and a wandering wind: clean runs at every
-// wind from 20 to 60 ft/s, the pilot keeping further from the ground and opening out the turns the
-// air would cut short. Each air but the shipped seed's shows a rule at work: flown without it, a
+// wind from 20 to 60 ft/s, the pilot keeping further from the ground and reckoning or opening out
+// the turns the air would cut short. Each air but the shipped seed's shows a rule at work: flown without it, a
 // run of that air crashed. Closing on the slope only while the ground a second in lies far enough
 // under the glider: without it the glider flew into the face or the ground before it in light air
 // at CAPE_COD in 40 ft/s (seed 64, also with the wind wandering) and RIDGE in 30 ft/s (seed 71), in
@@ -183,20 +183,21 @@ TEST(RacingPilot, ContestRunsInEveryWindAndCleanTrainerRuns) {
 // moderate air at CAPE_COD and RIDGE in 50 ft/s (seeds 7 and 56), the glider slowed to 50-60 ft/s
 // off its lane after a turn and, closing on the lane at the speed the lane asked, it was pointed in
 // at the slope and flew into it (at 45 and 92 km/h). The pull-out below the least height: without
-// it, in moderate air at RIDGE in 50 ft/s (seed 31) and CAPE_COD in 60 ft/s (seed 19) a gust's sink
-// or a turn that lost its height left the glider diving, and it flew on into the ground. In
-// moderate turbulence these runs take on average at most a tenth longer than in smooth, steady air
-// (1.090), and in the shipped air (light, the wind wandering) at most a fifth (1.158).
+// it, in moderate air at RIDGE in 50 ft/s (seed 60) and CAPE_COD in 60 ft/s (seed 19) a gust's sink
+// or a turn that lost its height left the glider diving, and it flew on into the ground. In light
+// and in moderate turbulence these runs take on average at most a tenth longer than in smooth,
+// steady air (1.084 and 1.062), and in the shipped air (light, the wind wandering) at most 15 in
+// 100 (1.092).
 TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
     struct Air { const char* site; const char* turbulence; bool wander; const char* seed; };
     const Air airs[] = {{"CAPE_COD", "1", false, "1"},  {"CAPE_COD", "1", false, "64"}, {"RIDGE", "1", false, "71"},
                         {"CAPE_COD", "2", false, "4"},  {"SEACLIFF", "2", false, "49"}, {"CAPE_COD", "2", false, "7"},
-                        {"RIDGE", "2", false, "56"},    {"RIDGE", "2", false, "31"},    {"CAPE_COD", "2", false, "19"},
+                        {"RIDGE", "2", false, "56"},    {"RIDGE", "2", false, "60"},    {"CAPE_COD", "2", false, "19"},
                         {"CAPE_COD", "0", true, "1"},   {"CAPE_COD", "0", true, "2"},   {"CAPE_COD", "1", true, "1"},
                         {"CAPE_COD", "1", true, "64"},  {"RIDGE", "1", true, "100"}};
     std::map<std::string, std::map<int, std::pair<double, int>>> smooth;
-    double moderate = 0.0, shipped = 0.0;
-    int moderate_runs = 0, shipped_runs = 0;
+    double light = 0.0, moderate = 0.0, shipped = 0.0;
+    int light_runs = 0, moderate_runs = 0, shipped_runs = 0;
     for (const Air& air : airs) {
         TempDir dir;
         if (!smooth.count(air.site)) {
@@ -211,15 +212,18 @@ TEST(RacingPilot, CleanRunsInLightAndModerateTurbulenceAndAWanderingWind) {
         const std::string what = std::string(air.site) + ", turbulence " + air.turbulence + (air.wander ? ", wandering" : "") +
                                  ", seed " + air.seed;
         expect_finished_without_penalties(runs, what.c_str());
+        const bool is_light = !air.wander && std::string(air.turbulence) == "1";
         const bool is_moderate = std::string(air.turbulence) == "2", is_shipped = air.wander && std::string(air.turbulence) == "1";
         for (const auto& run : runs) {
             const double ratio = run.second.first / smooth[air.site].at(run.first).first;
+            if (is_light) light += ratio, ++light_runs;
             if (is_moderate) moderate += ratio, ++moderate_runs;
             if (is_shipped) shipped += ratio, ++shipped_runs;
         }
     }
+    EXPECT_LT(light / light_runs, 1.10) << "light turbulence against smooth air";
     EXPECT_LT(moderate / moderate_runs, 1.10) << "moderate turbulence against smooth air";
-    EXPECT_LT(shipped / shipped_runs, 1.2) << "the shipped air against smooth, steady air";
+    EXPECT_LT(shipped / shipped_runs, 1.15) << "the shipped air against smooth, steady air";
 }
 
 // The autopilot's run line in f3f-sim's output: its time and penalties; false when there is none.
@@ -259,12 +263,12 @@ std::size_t turn_short_of_a_base(const std::vector<double>& reversals) {
 
 // A base turn that a gust cuts short is given up as soon as it turns away from the base: the
 // glider flies straight back across it rather than round and back again. At CAPE_COD in 30 ft/s
-// of the shipped air, seed 20, one still falls short, 4 ft inside a base; flown
-// round again there, the run took 54.8 s against 52.1.
+// of moderate turbulence, seed 74, one still falls short, just inside a base; flown round again
+// there, the run took 55.3 s against 51.7.
 TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     TempDir dir;
-    settings(dir, 30, false, "1", "CAPE_COD", true);  // the shipped air: light turbulence, the wind wandering
-    ASSERT_EQ(sim("--autopilot --seed 20 --trace t.csv"), 0) << dir.read("err.txt");
+    settings(dir, 30, false, "2", "CAPE_COD");
+    ASSERT_EQ(sim("--autopilot --seed 74 --trace t.csv"), 0) << dir.read("err.txt");
     double t = 0.0;
     int penalties = -1;
     ASSERT_TRUE(run_of(dir.read("out.txt"), t, penalties)) << dir.read("out.txt");
@@ -278,16 +282,16 @@ TEST(RacingPilot, ATurnCutShortOfTheBaseGoesStraightBackAcrossIt) {
     EXPECT_GT(reversals[short_turn + 2] * reversals[short_turn], 164.0 * 164.0) << "then across it";
 }
 
-// In turbulence or a wandering wind a base turn that the air would leave short of the base is
-// opened out as it goes. At RIDGE in 60 ft/s of light turbulence, seed 10, every turn crosses its
-// base and the run takes 32.9 s against 31.7 in smooth air; with every turn aimed 6.9 ft further
-// beyond the base instead, one fell short 1 ft inside it, was given up and flown back across, and
-// the run took 40.5 s. At CAPE_COD in 20 ft/s of smooth air with the wind wandering as shipped,
-// seed 8, the run takes 56.6 s against 50.7; with turns opened out only in turbulence, four fell
-// short of their bases, and the run took 87.4 s.
+// In strong turbulence or a wandering wind, where the turns are flown on the circle, a base turn
+// that the air would leave short of the base is opened out as it goes. At RIDGE in 60 ft/s of
+// strong turbulence, seed 13, every turn crosses its base and the run takes 37.1 s against 31.7
+// in smooth air; flown on without opening out, one fell short 3 ft inside it, was given up and
+// flown back across, and the run took 46.3 s. At CAPE_COD in 20 ft/s of smooth air with the wind
+// wandering as shipped, seed 8, the run takes 56.6 s against 50.7; with turns opened out only in
+// turbulence, four fell short of their bases, and the run took 87.4 s.
 TEST(RacingPilot, ATurnTheAirWouldCutShortIsOpenedOut) {
     struct Air { const char* site; int wind; const char* turbulence; bool wander; const char* seed; double most; };
-    const Air airs[] = {{"RIDGE", 60, "1", false, "10", 1.05}, {"CAPE_COD", 20, "0", true, "8", 1.15}};
+    const Air airs[] = {{"RIDGE", 60, "3", false, "13", 1.2}, {"CAPE_COD", 20, "0", true, "8", 1.15}};
     for (const Air& air : airs) {
         TempDir dir;
         settings(dir, air.wind, false, "0", air.site);
@@ -312,8 +316,8 @@ TEST(RacingPilot, ATurnTheAirWouldCutShortIsOpenedOut) {
 // will fly, the bank still coming in at the glider's roll rate, opening it out to carry the glider
 // just across the base: at CAPE_COD in 40 ft/s, seeds 1 and 2, the nine base turns of the run
 // carry it on average 4.4 and 4.3 ft past the base, every one across it. Opened out on the circle
-// it is on, as if the bank were already in, they carried it 14.6 and 15.0 ft past, and the runs
-// took 44.82 and 44.49 s against 44.16 and 43.79.
+// it is on, as if the bank were already in, they carried it 13.2 and 16.2 ft past, and the runs
+// took 44.93 and 44.39 s against 44.03 and 43.61.
 TEST(RacingPilot, InModerateTurbulenceABaseTurnIsReckonedAsItWillFly) {
     for (const char* seed : {"1", "2"}) {
         TempDir dir;
@@ -543,7 +547,7 @@ TEST(LaunchAndLanding, HeldUntilThrownThenTheWholeFlight) {
 // final, not pushed into the ground with the stick forward: at CAPE_COD in 45 ft/s of the shipped
 // air (light turbulence, the wind wandering), seeds 29 and 133, the gusts lift the glider off its
 // skids again and again, up to 2 ft, and the landing ends on the top, in the area, not in a crash
-// (pushed, it crashed at 11 and 10 km/h).
+// (pushed, it crashed at 12 and 10 km/h).
 TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
     TempDir dir;
     settings(dir, 45, false, "1", "CAPE_COD", true);
@@ -559,7 +563,7 @@ TEST(LaunchAndLanding, ABounceOffTheSkidsIsFlownAgain) {
 // In light turbulence the whole flight at the three slopes in 20, 30 and 45 ft/s, the air of
 // seeds 1 to 8: the circuit's downwind leg is a line beside the area and the final a line through
 // its centre, so that a gust that sets the glider aside is flown back onto its line. Of the 72
-// flights 69 land in the area and 1 crashes (67 and 2 before the final was steered no further
+// flights 70 land in the area and 1 crashes (67 and 2 before the final was steered no further
 // ahead than the centre, its glide path reckoned at no less than half the final's ground speed and
 // its speed and crow held in the turn onto it); with a gate downwind of the centre flown to as a
 // point and the final flown toward the centre, 47 landed in it and 7 crashed.
@@ -622,8 +626,8 @@ void expect_landed_in_area_at(int wind, std::initializer_list<SiteSeed> flights)
 
 // Whether the glider hangs in the wind or flies a circuit is judged by the wind over the landing
 // area. At RIDGE in 30 ft/s of light turbulence (seeds 41 and 111) the wind at the glider in front
-// of the crest, where the climb ends, is sped up past the hanging wind (43 and 42 ft/s): judged by
-// that, the glider hung in the ridge's lift, up to 560 and 470 ft over the valley, and had not
+// of the crest, where the climb ends, is sped up past the hanging wind (40 and 39 ft/s): judged by
+// that, the glider hung in the ridge's lift, up to 590 and 510 ft over the valley, and had not
 // come down 240 s after the run.
 TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
     TempDir dir;
@@ -632,61 +636,61 @@ TEST(LaunchAndLanding, AWindSpedUpOverTheCrestIsNotHungIn) {
 }
 
 // Into a wind it hangs in, a glider carried on beyond the centre while still high hangs on and
-// drifts back: at CAPE_COD in 45 ft/s of light turbulence, seeds 39 and 276, it was flown round a
-// circuit again instead, downwind in that wind, and came down on the beach 156 and 85 s after
-// the run.
+// drifts back: at CAPE_COD in 45 ft/s of light turbulence, seeds 239 and 383, it was flown round a
+// circuit again instead, downwind in that wind, and came down on the beach 141 s after the run
+// (seed 239) and on the top 24 m from the centre (seed 383).
 TEST(LaunchAndLanding, BeyondTheCentreInAStrongWindTheGliderHangsOn) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    expect_landed_in_area(dir, {"39", "276"});
+    expect_landed_in_area(dir, {"239", "383"});
 }
 
 // Hanging in a strong wind, the glider begins its final only near the line through the centre:
-// at CAPE_COD in 45 ft/s of light turbulence, seeds 107 and 120, it began it 65 and 102 ft to the
-// side, could not come back to the line in the last feet, and landed 18 and 16 m from the centre.
+// at CAPE_COD in 45 ft/s of light turbulence, seeds 14 and 70, it began it 58 and 55 ft to the
+// side, could not come back to the line in the last feet, and landed 24 and 35 m from the centre.
 // Held level a foot over the ground in the gusts there, a glider with speed in hand floats on: in
-// seeds 35 and 89 it floated under 2 ft for 5.5 and 3.4 s, drifting back 44 and 42 ft, and came to
-// rest 25 and 24 m from the centre. With its nose let down further it is put on its skids.
+// seeds 198 and 234 it floated under 2 ft for 4.8 and 5.6 s, drifting back 50 and 63 ft, and came
+// to rest 28 and 25 m from the centre. With its nose let down further it is put on its skids.
 TEST(LaunchAndLanding, HangingInAStrongWindTheGliderIsPutDownNearTheCentre) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    expect_landed_in_area(dir, {"107", "120", "35", "89"});
+    expect_landed_in_area(dir, {"14", "70", "198", "234"});
 }
 
 // Hanging in a strong wind, a lull does not take the speed flown down with it: flown for the wind
-// of the moment, at CAPE_COD and RIDGE in 45 ft/s of light turbulence (seeds 90 and 36) the
-// glider came down through a lull to the last feet at 31 and 28 ft/s, at its stall, and crashed
-// at 17 and 19 km/h.
+// of the moment, at CAPE_COD and RIDGE in 45 ft/s of light turbulence (seeds 123 and 92) the
+// glider came down through a lull to its last 3 ft at 31 and 36 ft/s, slower than it sinks least
+// at, and crashed at 24 and 19 km/h.
 TEST(LaunchAndLanding, HangingThroughALullTheSpeedIsKept) {
-    expect_landed_in_area_at(45, {{"CAPE_COD", "90"}, {"RIDGE", "36"}});
+    expect_landed_in_area_at(45, {{"CAPE_COD", "123"}, {"RIDGE", "92"}});
 }
 
 // Sinking faster than it wants in the hold-off, the glider is held up on the crow as well: at
-// RIDGE in 45 ft/s of light turbulence, seeds 52 and 156, the wind at the glider fell to 12 and
-// 4 ft/s in the last 3 ft; with the crow taken out as it slowed, it sank onto its skids and crashed
-// at 16 and 24 km/h.
+// RIDGE in 45 ft/s of light turbulence, seeds 199 and 221, the wind at the glider fell to 1 and
+// 9 ft/s in the last 3 ft; with the crow taken out as it slowed, it sank onto its skids and crashed
+// at 26 and 23 km/h.
 TEST(LaunchAndLanding, SinkingFastInTheHoldOffTheGliderIsHeldUpOnTheCrow) {
     TempDir dir;
     settings(dir, 45, false, "1", "RIDGE");
-    expect_landed_in_area(dir, {"52", "156"});
+    expect_landed_in_area(dir, {"199", "221"});
 }
 
 // Held off beyond the centre, the glider is put down rather than left to float on into the wind
-// over the far side of the area: in 30 ft/s of light turbulence at SEACLIFF (seed 137) and at
-// CAPE_COD (seed 133) it floated on and came to rest 16 m from the centre, outside the area.
+// over the far side of the area: in 30 ft/s of light turbulence at SEACLIFF (seed 210) and at
+// CAPE_COD (seed 295) it floated on and came to rest 19 and 20 m from the centre, outside the area.
 TEST(LaunchAndLanding, HeldOffBeyondTheCentreTheGliderIsPutDown) {
-    expect_landed_in_area_at(30, {{"SEACLIFF", "137"}, {"CAPE_COD", "133"}});
+    expect_landed_in_area_at(30, {{"SEACLIFF", "210"}, {"CAPE_COD", "295"}});
 }
 
 // Into a strong wind the glider comes down nearly straight over the area, and a gust near the
-// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 3 and 226, a pilot still
-// turning onto the line there put a wing tip into the ground (banked 0.31 and 0.28 rad) and
+// ground banks it: at CAPE_COD in 45 ft/s of light turbulence, seeds 47 and 114, a pilot still
+// turning onto the line there put a wing tip into the ground (banked 0.39 and 0.25 rad) and
 // crashed. The wings are held level in the last few feet while the glider moves slowly over the
 // ground, and both land.
 TEST(LaunchAndLanding, TheWingsAreHeldLevelNearTheGroundInAStrongWind) {
     TempDir dir;
     settings(dir, 45, false, "1");
-    for (const char* seed : {"3", "226"}) {
+    for (const char* seed : {"47", "114"}) {
         const std::string out = landed_flight(dir, seed);
         EXPECT_EQ(out.find("rashed"), std::string::npos) << seed << ": " << out;
     }
