@@ -45,9 +45,9 @@ struct RacingPilotGains {
     double turbulence_turn_margin = 0.0; // ft further beyond the base (0: a turn a gust would cut
                                          // short is opened out instead, to turn_widen_aim)
     double turn_widen_aim = 4.0;    // ft past the base an opened-out turn in unsteady air is to carry
-    // In light and moderate turbulence: the turn's start aimed this much (times the day's roughness) further
-    // beyond the base, short of it, and the turn, reckoned as it will fly, opened out to carry
-    // reckoned_widen_aim ft past it.
+    // In light and moderate turbulence: the turn's start aimed this much (times the day's
+    // roughness) further beyond the base, short of it, and the turn, reckoned as it will fly,
+    // opened out to carry reckoned_widen_aim ft past it.
     double reckoned_turn_margin = -12.4;
     double reckoned_widen_aim = 0.62;
     double turbulence_lookahead_s = 0.25; // s: the height judged this far ahead, as after a throw
