@@ -39,7 +39,6 @@ double safety_line_now() { return site_file_flown() ? flying_site.safety_line : 
 
 namespace {
 const int start_window_ms = 30000;
-const int legs_per_run = 10;
 
 void ring_bell() {
     std::putchar(7);

@@ -5,6 +5,8 @@
 
 #include "platform/clock.h"
 
+constexpr int legs_per_run = 10;  // legs of a run, base to base
+
 extern int start_from_ground;   // 1 after 'R', 0 after 'F'; written in the score line
 extern int run_armed;           // the glider has been outside the start base
 extern int run_started;         // the glider has entered the course

@@ -612,7 +612,7 @@ void racing_pilot_fly(double dt_s) {
     // is set up from a turn begun there as the circle has it. Begun early and reckoned, it ended the
     // run further out and higher over the face, heading out to sea (at RIDGE in 20 ft/s about 10 ft
     // further out and 10 ft higher), and in light air 1 to 2 in 100 fewer landings ended in the area.
-    const bool reckons_turns = setting > 0.0 && setting <= 2.0 && leg_count < 9;
+    const bool reckons_turns = setting > 0.0 && setting <= 2.0 && leg_count < legs_per_run - 1;
     const double turn_margin = k.turn_margin + (reckons_turns ? k.reckoned_turn_margin : k.turbulence_turn_margin) * rough;
     // The slowest the pilot flies: well above the trim speed, and well faster than the wind, or
     // a wind near the glider's own speed would blow it back over the land.
